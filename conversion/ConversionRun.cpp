@@ -1,0 +1,39 @@
+// RunConversion: the per-entry loop and the refresh that follows it.
+#include "ConversionRun.h"
+
+#include <vector>
+
+#include "FolderListing.h"
+#include "NameMapping.h"
+
+namespace conversion {
+
+void RunConversion(RunWindow& window, FileSystem& file_system) {
+  // Taken once: the user may browse elsewhere while events are processed, and
+  // the run must not carry on in a folder nobody chose to convert.
+  const std::string folder_text = window.FolderText();
+  const int entry_count = window.EntryCount();
+  std::vector<std::string> entries;
+  entries.reserve(entry_count);
+  for (int i = 0; i < entry_count; ++i) entries.push_back(window.Entry(i));
+
+  window.SetProgressMax(entry_count);
+  for (const std::string& entry : entries) {
+    window.StepProgress();
+    window.ProcessPendingEvents();
+    if (window.CloseRequested()) return;
+
+    const std::string old_path = folder_text + entry;
+    if (!file_system.NamesExistingFile(old_path)) continue;
+    // Only the entry is mapped, so the file never leaves its folder.
+    const std::string new_path = folder_text + ConvertName(entry);
+    if (new_path != old_path) file_system.Rename(old_path, new_path);
+  }
+  window.SetProgressPosition(0);
+
+  window.ClearFiles();
+  window.FillFiles(ListFiles(file_system, folder_text));
+  window.PlayInformationSound();
+}
+
+}  // namespace conversion

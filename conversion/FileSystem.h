@@ -1,0 +1,45 @@
+// The file system as the conversion code sees it: byte-string paths in the
+// system's ANSI code page and Windows attribute bits. One backend per platform.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// Windows file attribute bits, the vocabulary every backend reports in.
+enum Attribute : std::uint32_t {
+  kReadOnly = 0x1,
+  kHidden = 0x2,
+  kSystem = 0x4,
+  kVolumeLabel = 0x8,
+  kDirectory = 0x10,
+};
+
+class FileSystem {
+ public:
+  using EntryVisitor =
+      std::function<void(std::string_view name, std::uint32_t attributes)>;
+
+  virtual ~FileSystem() = default;
+
+  // Calls visit once per directory entry matching pattern ("<folder>*.*"),
+  // with its bare name. Returns false when the pattern cannot be searched.
+  virtual bool Enumerate(const std::string& pattern,
+                         const EntryVisitor& visit) = 0;
+
+  // True when path names an existing entry whose directory bit is clear.
+  virtual bool NamesExistingFile(const std::string& path) = 0;
+
+  // Renames from to to; never replaces an existing entry at to. False when
+  // the rename did not happen, an ordinary outcome.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+
+  // A key whose bytewise order is the user's locale order of names with letter
+  // case ignored; names that compare equal get equal keys.
+  virtual std::string SortKey(std::string_view name) = 0;
+};
+
+}  // namespace conversion

@@ -1,0 +1,20 @@
+// ListFiles: the plain files of a folder, in the order the window shows them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+
+namespace conversion {
+
+// Shown alone when a folder has no file to list or cannot be listed.
+inline constexpr char kNoFilesEntry[] = "none";
+
+// The names of the files in folder_text ("<folder>" with its trailing separator,
+// or empty for the current directory), skipping hidden, system, volume-label and
+// directory entries; sorted by the locale's case-blind order, each name once.
+std::vector<std::string> ListFiles(FileSystem& file_system,
+                                   const std::string& folder_text);
+
+}  // namespace conversion

@@ -1,0 +1,25 @@
+// The byte rule behind ConvertName.
+#include "NameMapping.h"
+
+namespace conversion {
+
+namespace {
+
+constexpr unsigned char kFirstDosLetter = 0x80;
+constexpr unsigned char kLastDosLetter = 0xBF;
+constexpr unsigned char kDosToWindowsOffset = 0x40;
+
+}  // namespace
+
+std::string ConvertName(std::string_view text) {
+  std::string converted(text);
+  for (char& byte : converted) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= kFirstDosLetter && value <= kLastDosLetter) {
+      byte = static_cast<char>(value + kDosToWindowsOffset);
+    }
+  }
+  return converted;
+}
+
+}  // namespace conversion

@@ -1,0 +1,41 @@
+// What the conversion run needs of the window: its file list, folder field,
+// progress bar, event processing and the closing sound.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace conversion {
+
+class RunWindow {
+ public:
+  virtual ~RunWindow() = default;
+
+  // Number of lines in the file list.
+  virtual int EntryCount() = 0;
+  // Line index of the file list, counted from 0.
+  virtual std::string Entry(int index) = 0;
+  // The folder field's text: the folder with its trailing separator, or empty.
+  virtual std::string FolderText() = 0;
+
+  // Sets the progress bar's upper end; its lower end stays 0.
+  virtual void SetProgressMax(int maximum) = 0;
+  // Advances the progress bar by one.
+  virtual void StepProgress() = 0;
+  virtual void SetProgressPosition(int position) = 0;
+
+  // Removes every line of the file list.
+  virtual void ClearFiles() = 0;
+  // Replaces the file list's lines with entries, in order.
+  virtual void FillFiles(const std::vector<std::string>& entries) = 0;
+
+  // Handles every waiting window event, then returns.
+  virtual void ProcessPendingEvents() = 0;
+  // True once the user asked the window to close; the run then stops.
+  virtual bool CloseRequested() = 0;
+
+  // The system's sound for information messages.
+  virtual void PlayInformationSound() = 0;
+};
+
+}  // namespace conversion

@@ -1,0 +1,124 @@
+// RunConversion against an in-memory file system and a recording window.
+#include "ConversionRun.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeFileSystem.h"
+#include "FolderListing.h"
+#include "RecordingWindow.h"
+
+namespace conversion {
+namespace {
+
+using Strings = std::vector<std::string>;
+using Renames = std::vector<std::pair<std::string, std::string>>;
+
+class ConversionRunTest : public testing::Test {
+ protected:
+  // A folder with the given names, listed in the window as Browse would.
+  void ShowFolder(const std::string& folder_text, const Strings& names) {
+    files.AddFolder(folder_text);
+    for (const std::string& name : names) files.AddEntry(folder_text + name);
+    window.folder_text = folder_text;
+    window.entries = ListFiles(files, folder_text);
+  }
+
+  FakeFileSystem files;
+  RecordingWindow window;
+};
+
+TEST_F(ConversionRunTest, RenamesEachListedFileAndRelists) {
+  ShowFolder("/d/", {"\x8F\xA0.txt", "plain.txt", "\xCF\xE0\xE0.txt"});
+  RunConversion(window, files);
+  EXPECT_EQ(files.renames, (Renames{{"/d/\x8F\xA0.txt", "/d/\xCF\xE0.txt"}}));
+  EXPECT_EQ(window.entries, (Strings{"plain.txt", "\xCF\xE0.txt", "\xCF\xE0\xE0.txt"}));
+}
+
+TEST_F(ConversionRunTest, StepsThenYieldsOncePerEntryAndEndsWithTheSound) {
+  ShowFolder("/d/", {"a", "b"});
+  RunConversion(window, files);
+  EXPECT_EQ(window.log, (Strings{"max 2", "step", "events", "step", "events",
+                                 "position 0", "clear", "fill", "sound"}));
+}
+
+TEST_F(ConversionRunTest, BarShowsEachEntryWhileItIsHandledAndIsEmptyAfter) {
+  ShowFolder("/d/", {"1", "2", "3", "4"});
+  std::vector<int> positions;
+  window.on_events = [&] { positions.push_back(window.progress_position); };
+  RunConversion(window, files);
+  EXPECT_EQ(window.progress_max, 4);
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(window.progress_position, 0);
+}
+
+TEST_F(ConversionRunTest, EmptyListRenamesNothingAndListsTheCurrentDirectory) {
+  files.AddFolder("");
+  files.AddEntry("here.txt");
+  RunConversion(window, files);
+  EXPECT_TRUE(files.renames.empty());
+  EXPECT_EQ(window.progress_max, 0);
+  EXPECT_EQ(window.entries, Strings{"here.txt"});
+  EXPECT_EQ(window.log.back(), "sound");
+}
+
+TEST_F(ConversionRunTest, PlaceholderAndVanishedFilesAreLeftAlone) {
+  ShowFolder("/empty/", {});
+  ASSERT_EQ(window.entries, Strings{"none"});
+  RunConversion(window, files);
+  EXPECT_TRUE(files.renames.empty());
+  EXPECT_EQ(window.entries, Strings{"none"});
+
+  window.entries = {"\x80gone", "\x81sub"};
+  files.AddEntry("/empty/\x81sub", kDirectory);
+  RunConversion(window, files);
+  EXPECT_TRUE(files.renames.empty());
+}
+
+TEST_F(ConversionRunTest, AnExistingTargetKeepsBothFiles) {
+  ShowFolder("/d/", {"\x8F.txt", "\xCF.txt"});
+  RunConversion(window, files);
+  EXPECT_EQ(files.Paths(), (Strings{"/d/\x8F.txt", "/d/\xCF.txt"}));
+  EXPECT_EQ(window.entries, (Strings{"\x8F.txt", "\xCF.txt"}));
+}
+
+TEST_F(ConversionRunTest, FolderTextIsNeverMapped) {
+  ShowFolder("/\x8F\xA0/", {"\x80.txt"});
+  RunConversion(window, files);
+  EXPECT_EQ(files.renames, (Renames{{"/\x8F\xA0/\x80.txt", "/\x8F\xA0/\xC0.txt"}}));
+}
+
+TEST_F(ConversionRunTest, SecondRunChangesNothing) {
+  ShowFolder("/d/", {"\x80\x81", "\xA0\xA1", "abc"});
+  RunConversion(window, files);
+  const Strings after_first = files.Paths();
+  files.renames.clear();
+  RunConversion(window, files);
+  EXPECT_TRUE(files.renames.empty());
+  EXPECT_EQ(files.Paths(), after_first);
+}
+
+TEST_F(ConversionRunTest, WorksOnTheFolderAndEntriesAsTheyStoodAtTheStart) {
+  ShowFolder("/chosen/", {"\x80", "\x81"});
+  files.AddFolder("/other/");
+  files.AddEntry("/other/\x82");
+  window.on_events = [&] {
+    window.folder_text = "/other/";
+    window.entries = {"\x82"};
+  };
+  RunConversion(window, files);
+  EXPECT_EQ(files.renames,
+            (Renames{{"/chosen/\x80", "/chosen/\xC0"}, {"/chosen/\x81", "/chosen/\xC1"}}));
+  EXPECT_EQ(window.entries, (Strings{"\xC0", "\xC1"}));
+}
+
+TEST_F(ConversionRunTest, CloseRequestStopsBeforeTheNextEntry) {
+  ShowFolder("/d/", {"\x80", "\x81", "\x82"});
+  int events = 0;
+  window.on_events = [&] { window.close_requested = ++events == 2; };
+  RunConversion(window, files);
+  EXPECT_EQ(files.renames, (Renames{{"/d/\x80", "/d/\xC0"}}));
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0);
+}
+
+}  // namespace
+}  // namespace conversion

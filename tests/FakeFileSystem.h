@@ -1,0 +1,80 @@
+// An in-memory file system for the core's tests: entries in enumeration order,
+// ASCII case-blind order, and a record of every rename asked for.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileSystem.h"
+
+namespace conversion {
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  struct Entry {
+    std::string path;
+    std::uint32_t attributes = 0;
+  };
+
+  void AddFolder(std::string folder_text) { folders_.push_back(std::move(folder_text)); }
+  void AddEntry(std::string path, std::uint32_t attributes = 0) {
+    entries_.push_back({std::move(path), attributes});
+  }
+
+  bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override {
+    patterns.push_back(pattern);
+    const std::string folder = pattern.substr(0, pattern.size() - 3);
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) return false;
+    for (const Entry& entry : entries_) {
+      const std::string& path = entry.path;
+      if (path.size() <= folder.size() || !path.starts_with(folder)) continue;
+      const std::string name = path.substr(folder.size());
+      if (name.find('/') == std::string::npos) visit(name, entry.attributes);
+    }
+    return true;
+  }
+
+  bool NamesExistingFile(const std::string& path) override {
+    const Entry* entry = Find(path);
+    return entry != nullptr && (entry->attributes & kDirectory) == 0;
+  }
+
+  bool Rename(const std::string& from, const std::string& to) override {
+    renames.emplace_back(from, to);
+    Entry* entry = Find(from);
+    if (entry == nullptr || Find(to) != nullptr) return false;
+    entry->path = to;
+    return true;
+  }
+
+  std::string SortKey(std::string_view name) override {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+  }
+
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const Entry& entry : entries_) paths.push_back(entry.path);
+    return paths;
+  }
+
+  std::vector<std::string> patterns;
+  std::vector<std::pair<std::string, std::string>> renames;
+
+ private:
+  Entry* Find(const std::string& path) {
+    for (Entry& entry : entries_) {
+      if (entry.path == path) return &entry;
+    }
+    return nullptr;
+  }
+
+  std::vector<std::string> folders_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace conversion

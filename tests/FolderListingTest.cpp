@@ -1,0 +1,54 @@
+// ListFiles over an in-memory file system: pattern, filter, order, placeholder.
+#include "FolderListing.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeFileSystem.h"
+
+namespace conversion {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(ListFiles, SearchesTheFolderTextFollowedByStarDotStar) {
+  FakeFileSystem files;
+  ListFiles(files, "C:\\Arch\\");
+  ListFiles(files, "");
+  EXPECT_EQ(files.patterns, (Entries{"C:\\Arch\\*.*", "*.*"}));
+}
+
+TEST(ListFiles, SortsCaseBlindAndKeepsTheFirstOfEqualNames) {
+  FakeFileSystem files;
+  files.AddFolder("/d/");
+  for (const char* name : {"c.txt", "b.txt", "B.TXT", "A.txt", "a.TXT", "noext"}) {
+    files.AddEntry(std::string("/d/") + name);
+  }
+  EXPECT_EQ(ListFiles(files, "/d/"), (Entries{"A.txt", "b.txt", "c.txt", "noext"}));
+}
+
+TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {
+  FakeFileSystem files;
+  files.AddFolder("/d/");
+  files.AddEntry("/d/.", kDirectory | kHidden);
+  files.AddEntry("/d/sub", kDirectory);
+  files.AddEntry("/d/hidden", kHidden | kReadOnly);
+  files.AddEntry("/d/system", kSystem);
+  files.AddEntry("/d/label", kVolumeLabel);
+  files.AddEntry("/d/readonly", kReadOnly);
+  files.AddEntry("/d/archived", 0x20);
+  files.AddEntry("/d/temporary", 0x100 | 0x800);
+  EXPECT_EQ(ListFiles(files, "/d/"), (Entries{"archived", "readonly", "temporary"}));
+}
+
+TEST(ListFiles, ShowsThePlaceholderWhenNothingIsListed) {
+  FakeFileSystem files;
+  files.AddFolder("/only-folders/");
+  files.AddEntry("/only-folders/sub", kDirectory);
+  files.AddFolder("/empty/");
+  EXPECT_EQ(ListFiles(files, "/only-folders/"), Entries{"none"});
+  EXPECT_EQ(ListFiles(files, "/empty/"), Entries{"none"});
+  EXPECT_EQ(ListFiles(files, "/missing/"), Entries{"none"});
+}
+
+}  // namespace
+}  // namespace conversion

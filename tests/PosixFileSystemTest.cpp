@@ -1,0 +1,168 @@
+// The Linux file system over real temporary folders: what is listed and how it
+// is ordered, how presented paths resolve, and renames that never replace.
+#include "PosixFileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "FolderListing.h"
+#include "TempFolder.h"
+
+namespace platform {
+namespace {
+
+using conversion::ListFiles;
+using testing_support::TempFolder;
+using Strings = std::vector<std::string>;
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  // Collation follows the environment's locale; pin it so the order is known.
+  void SetUp() override {
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+      const char* value = std::getenv(variable);
+      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("LC_ALL", "bg_BG.UTF-8", 1);
+    files_ = std::make_unique<PosixFileSystem>();
+  }
+  void TearDown() override {
+    for (const auto& [variable, value] : saved_) {
+      if (value) setenv(variable.c_str(), value->c_str(), 1);
+      else unsetenv(variable.c_str());
+    }
+  }
+
+  PosixFileSystem& files() { return *files_; }
+
+  TempFolder folder_;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::unique_ptr<PosixFileSystem> files_;
+};
+
+TEST_F(PosixFileSystemTest, ListsInCaseBlindOrder) {
+  for (const char* name : {"b.txt", "A.txt", "c.txt", "noext"}) folder_.AddFile(name);
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), (Strings{"A.txt", "b.txt", "c.txt", "noext"}));
+}
+
+TEST_F(PosixFileSystemTest, ListsCyrillicNamesAlphabeticallyWhateverTheirCase) {
+  // UTF-8 names and a legacy one, all shown in Windows-1251.
+  for (const char* name : {"ябълка", "Вишна", "авокадо", "Банан", "\xE3\xF0\xE0\xF5"}) {
+    folder_.AddFile(name);
+  }
+  EXPECT_EQ(ListFiles(files(), folder_.Text()),
+            (Strings{"\xE0\xE2\xEE\xEA\xE0\xE4\xEE", "\xC1\xE0\xED\xE0\xED",
+                     "\xC2\xE8\xF8\xED\xE0", "\xE3\xF0\xE0\xF5",
+                     "\xFF\xE1\xFA\xEB\xEA\xE0"}));
+}
+
+TEST_F(PosixFileSystemTest, ListsOnlyPlainFiles) {
+  folder_.AddFile("plain");
+  folder_.AddFile("readonly");
+  chmod(folder_.Path("readonly").c_str(), 0444);
+  folder_.AddFile(".hidden");
+  mkdir(folder_.Path("sub").c_str(), 0755);
+  symlink("sub", folder_.Path("link-to-folder").c_str());
+  symlink("plain", folder_.Path("link-to-file").c_str());
+  symlink("nowhere", folder_.Path("dangling").c_str());
+  mkfifo(folder_.Path("fifo").c_str(), 0644);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = folder_.Path("socket");
+  if (socket_path.size() < sizeof address.sun_path) {
+    socket_path.copy(address.sun_path, socket_path.size());
+    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  close(sock);
+
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), (Strings{"link-to-file", "plain", "readonly"}));
+}
+
+TEST_F(PosixFileSystemTest, ReportsWindowsAttributes) {
+  folder_.AddFile("readonly");
+  chmod(folder_.Path("readonly").c_str(), 0444);
+  folder_.AddFile(".hidden");
+  mkdir(folder_.Path("sub").c_str(), 0755);
+  mkfifo(folder_.Path("fifo").c_str(), 0644);
+  std::map<std::string, std::uint32_t> seen;
+  ASSERT_TRUE(files().Enumerate(folder_.Text() + "*.*",
+                                [&](std::string_view name, std::uint32_t attributes) {
+                                  seen.emplace(name, attributes);
+                                }));
+  using namespace conversion;
+  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{{".", kDirectory | kHidden},
+                                                        {"..", kDirectory | kHidden},
+                                                        {"readonly", kReadOnly},
+                                                        {".hidden", kHidden},
+                                                        {"sub", kDirectory},
+                                                        {"fifo", kSystem}}));
+}
+
+TEST_F(PosixFileSystemTest, FolderThatCannotBeListedShowsThePlaceholder) {
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), Strings{"none"});
+  EXPECT_EQ(ListFiles(files(), folder_.Text() + "missing/"), Strings{"none"});
+  folder_.AddFile("file");
+  EXPECT_EQ(ListFiles(files(), folder_.Text() + "file/"), Strings{"none"});
+  EXPECT_FALSE(files().Enumerate(folder_.Text() + "*.txt", [](auto, auto) {}));
+}
+
+TEST_F(PosixFileSystemTest, EmptyFolderTextListsTheCurrentDirectory) {
+  folder_.AddFile("in-current-directory");
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder_.Text().c_str()), 0);
+  const Strings listed = ListFiles(files(), "");
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_EQ(listed, Strings{"in-current-directory"});
+}
+
+TEST_F(PosixFileSystemTest, ResolvesEachComponentAsBytesOrAsItsUtf8Form) {
+  mkdir(folder_.Path("Папка").c_str(), 0755);
+  mkdir(folder_.Path("Папка/\x8F\xA0").c_str(), 0755);
+  folder_.AddFile("Папка/\x8F\xA0/файл");
+  const std::string presented = folder_.Text() + "\xCF\xE0\xEF\xEA\xE0/\x8F\xA0/\xF4\xE0\xE9\xEB";
+  EXPECT_EQ(PosixFileSystem::Resolve(presented), folder_.Path("Папка/\x8F\xA0/файл"));
+  EXPECT_TRUE(files().NamesExistingFile(presented));
+  EXPECT_FALSE(files().NamesExistingFile(folder_.Text() + "\xCF\xE0\xEF\xEA\xE0"));
+  EXPECT_FALSE(files().NamesExistingFile(folder_.Text() + "missing"));
+  EXPECT_FALSE(files().NamesExistingFile(""));
+}
+
+TEST_F(PosixFileSystemTest, RenameWritesTheNewNameInUtf8) {
+  folder_.AddFile("\x8F\xA0.txt", "contents");
+  EXPECT_TRUE(files().Rename(folder_.Text() + "\x8F\xA0.txt", folder_.Text() + "\xCF\xE0.txt"));
+  EXPECT_EQ(folder_.NamesWithInodes().count("Па.txt"), 1u);
+  EXPECT_EQ(folder_.NamesWithInodes().size(), 1u);
+}
+
+TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
+  folder_.AddFile("\x80", "old");
+  folder_.AddFile("А", "already there");
+  const auto before = folder_.NamesWithInodes();
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "\xC0"));
+  EXPECT_EQ(folder_.NamesWithInodes(), before);
+}
+
+TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
+  const std::string long_legacy(200, '\x80');  // 400 bytes once in UTF-8
+  folder_.AddFile(long_legacy);
+  folder_.AddFile("undefined");
+  const auto before = folder_.NamesWithInodes();
+  EXPECT_FALSE(files().Rename(folder_.Text() + long_legacy,
+                              folder_.Text() + std::string(200, '\xC0')));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "undefined", folder_.Text() + "\x98"));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "undefined", folder_.Text() + ".."));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "missing", folder_.Text() + "other"));
+  EXPECT_EQ(folder_.NamesWithInodes(), before);
+}
+
+}  // namespace
+}  // namespace platform

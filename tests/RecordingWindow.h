@@ -1,0 +1,55 @@
+// A RunWindow that holds its state in plain members and logs what the run did,
+// with a hook standing in for whatever the user does while events are handled.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunWindow.h"
+
+namespace conversion {
+
+class RecordingWindow final : public RunWindow {
+ public:
+  int EntryCount() override { return static_cast<int>(entries.size()); }
+  std::string Entry(int index) override { return entries.at(index); }
+  std::string FolderText() override { return folder_text; }
+
+  void SetProgressMax(int maximum) override {
+    progress_max = maximum;
+    log.push_back("max " + std::to_string(maximum));
+  }
+  void StepProgress() override {
+    progress_position = std::min(progress_position + 1, progress_max);
+    log.push_back("step");
+  }
+  void SetProgressPosition(int position) override {
+    progress_position = position;
+    log.push_back("position " + std::to_string(position));
+  }
+  void ClearFiles() override {
+    entries.clear();
+    log.push_back("clear");
+  }
+  void FillFiles(const std::vector<std::string>& new_entries) override {
+    entries = new_entries;
+    log.push_back("fill");
+  }
+  void ProcessPendingEvents() override {
+    log.push_back("events");
+    if (on_events) on_events();
+  }
+  bool CloseRequested() override { return close_requested; }
+  void PlayInformationSound() override { log.push_back("sound"); }
+
+  std::string folder_text;
+  std::vector<std::string> entries;
+  int progress_max = 100;
+  int progress_position = 0;
+  bool close_requested = false;
+  std::function<void()> on_events;
+  std::vector<std::string> log;
+};
+
+}  // namespace conversion
