@@ -26,7 +26,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Calls visit once per directory entry matching pattern ("<folder>*.*"),
-  // with its bare name. Returns false when the pattern cannot be searched.
+  // with its bare name and at least its hidden, system, volume-label and
+  // directory bits. Returns false when the pattern cannot be searched.
   virtual bool Enumerate(const std::string& pattern,
                          const EntryVisitor& visit) = 0;
 

@@ -25,13 +25,14 @@ std::vector<std::string> ListFiles(FileSystem& file_system,
                           listed.push_back({file_system.SortKey(name), std::string(name)});
                         });
 
-  // Stable, so of names that compare equal the one enumerated first is kept.
-  std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-    return a.sort_key < b.sort_key;
+  // Names the locale calls equal (a.txt and A.txt, or two names apart only by
+  // an ignorable character) are different files here, and each is listed so
+  // that each is converted; between them, byte order decides.
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    return a.sort_key != b.sort_key ? a.sort_key < b.sort_key : a.name < b.name;
   });
   const auto duplicates = std::unique(
-      listed.begin(), listed.end(),
-      [](const Listed& a, const Listed& b) { return a.sort_key == b.sort_key; });
+      listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name == b.name; });
   listed.erase(duplicates, listed.end());
 
   std::vector<std::string> entries;

@@ -17,13 +17,22 @@ TEST(ListFiles, SearchesTheFolderTextFollowedByStarDotStar) {
   EXPECT_EQ(files.patterns, (Entries{"C:\\Arch\\*.*", "*.*"}));
 }
 
-TEST(ListFiles, SortsCaseBlindAndKeepsTheFirstOfEqualNames) {
+TEST(ListFiles, SortsCaseBlindAndListsEveryFile) {
   FakeFileSystem files;
   files.AddFolder("/d/");
   for (const char* name : {"c.txt", "b.txt", "B.TXT", "A.txt", "a.TXT", "noext"}) {
     files.AddEntry(std::string("/d/") + name);
   }
-  EXPECT_EQ(ListFiles(files, "/d/"), (Entries{"A.txt", "b.txt", "c.txt", "noext"}));
+  EXPECT_EQ(ListFiles(files, "/d/"),
+            (Entries{"A.txt", "a.TXT", "B.TXT", "b.txt", "c.txt", "noext"}));
+}
+
+TEST(ListFiles, ListsANameReportedTwiceOnce) {
+  FakeFileSystem files;
+  files.AddFolder("/d/");
+  files.AddEntry("/d/??.txt");
+  files.AddEntry("/d/??.txt");
+  EXPECT_EQ(ListFiles(files, "/d/"), Entries{"??.txt"});
 }
 
 TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {

@@ -60,6 +60,18 @@ TEST_F(LinuxRunTest, LegacyNamesBecomeUtf8CyrillicAndOthersStay) {
                                       "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
 }
 
+TEST_F(LinuxRunTest, ConvertsLegacyNamesThatTheLocaleCallsEqual) {
+  // Read as Windows-1251 these are Ђ/ђ, Ѓ/ѓ and a soft hyphen, which the
+  // case-blind order cannot tell apart; each is still a file to convert.
+  for (const char* name : {"\x80.txt", "\x90.txt", "\x81.txt", "\x83.txt", "\xAE.txt",
+                           "\xAE\xAD.txt"}) {
+    folder_.AddFile(name);
+  }
+  ConvertFolder();
+  EXPECT_EQ(Names(folder_.NamesWithInodes()),
+            (std::set<std::string>{"А.txt", "Р.txt", "Б.txt", "Г.txt", "о.txt", "он.txt"}));
+}
+
 TEST_F(LinuxRunTest, ExistingTargetLeavesBothFilesAsTheyWere) {
   folder_.AddFile("\x8F\xA0.txt", "legacy");
   folder_.AddFile("Па.txt", "already converted");

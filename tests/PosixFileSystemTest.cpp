@@ -48,8 +48,9 @@ class PosixFileSystemTest : public testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, ListsInCaseBlindOrder) {
-  for (const char* name : {"b.txt", "A.txt", "c.txt", "noext"}) folder_.AddFile(name);
-  EXPECT_EQ(ListFiles(files(), folder_.Text()), (Strings{"A.txt", "b.txt", "c.txt", "noext"}));
+  for (const char* name : {"b.txt", "A.txt", "c.txt", "noext", "a.txt"}) folder_.AddFile(name);
+  EXPECT_EQ(ListFiles(files(), folder_.Text()),
+            (Strings{"A.txt", "a.txt", "b.txt", "c.txt", "noext"}));
 }
 
 TEST_F(PosixFileSystemTest, ListsCyrillicNamesAlphabeticallyWhateverTheirCase) {
@@ -87,10 +88,13 @@ TEST_F(PosixFileSystemTest, ListsOnlyPlainFiles) {
 }
 
 TEST_F(PosixFileSystemTest, ReportsWindowsAttributes) {
-  folder_.AddFile("readonly");
-  chmod(folder_.Path("readonly").c_str(), 0444);
+  folder_.AddFile("plain");
   folder_.AddFile(".hidden");
   mkdir(folder_.Path("sub").c_str(), 0755);
+  mkdir(folder_.Path(".hidden-sub").c_str(), 0755);
+  symlink("sub", folder_.Path("link-to-folder").c_str());
+  symlink("plain", folder_.Path("link-to-file").c_str());
+  symlink("nowhere", folder_.Path("dangling").c_str());
   mkfifo(folder_.Path("fifo").c_str(), 0644);
   std::map<std::string, std::uint32_t> seen;
   ASSERT_TRUE(files().Enumerate(folder_.Text() + "*.*",
@@ -98,12 +102,17 @@ TEST_F(PosixFileSystemTest, ReportsWindowsAttributes) {
                                   seen.emplace(name, attributes);
                                 }));
   using namespace conversion;
-  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{{".", kDirectory | kHidden},
-                                                        {"..", kDirectory | kHidden},
-                                                        {"readonly", kReadOnly},
-                                                        {".hidden", kHidden},
-                                                        {"sub", kDirectory},
-                                                        {"fifo", kSystem}}));
+  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{
+                      {".", kDirectory | kHidden},
+                      {"..", kDirectory | kHidden},
+                      {"plain", 0},
+                      {".hidden", kHidden},
+                      {"sub", kDirectory},
+                      {".hidden-sub", kDirectory | kHidden},
+                      {"link-to-folder", kDirectory},
+                      {"link-to-file", 0},
+                      {"dangling", kSystem},
+                      {"fifo", kSystem}}));
 }
 
 TEST_F(PosixFileSystemTest, FolderThatCannotBeListedShowsThePlaceholder) {

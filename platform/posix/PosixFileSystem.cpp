@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AnsiCodePage.h"
@@ -38,30 +39,32 @@ std::string UserCollationLocale() {
   return "";
 }
 
-// Windows attribute bits for an entry, from its lstat result; a symbolic link
-// takes the kind of what it points to, and a dangling one counts as system.
-std::uint32_t AttributesOf(int folder, const char* disk_name, const struct stat& own) {
-  std::uint32_t attributes = disk_name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
-  struct stat target = own;
-  if (S_ISLNK(own.st_mode) && fstatat(folder, disk_name, &target, 0) != 0) {
-    return attributes | Attribute::kSystem;
+// Windows attribute bits for an entry, from what readdir or lstat already told
+// of it. A symbolic link takes the kind of what it points to; a dangling one,
+// like a FIFO, socket or device, counts as system. Read-only is left out:
+// nothing filters on it, and finding it would cost a stat of every plain file,
+// more than the rest of a listing together.
+std::uint32_t AttributesOf(int folder, const char* disk_name, mode_t kind) {
+  const std::string_view name(disk_name);
+  const auto slash = name.rfind('/');
+  const bool hidden = name[slash == std::string_view::npos ? 0 : slash + 1] == '.';
+  std::uint32_t attributes = hidden ? std::uint32_t{Attribute::kHidden} : 0;
+  if (S_ISLNK(kind)) {
+    struct stat target;
+    if (fstatat(folder, disk_name, &target, 0) != 0) return attributes | Attribute::kSystem;
+    kind = target.st_mode;
   }
-  if (S_ISDIR(target.st_mode)) return attributes | Attribute::kDirectory;
-  if (!S_ISREG(target.st_mode)) return attributes | Attribute::kSystem;
-  if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    attributes |= Attribute::kReadOnly;
-  }
+  if (S_ISDIR(kind)) return attributes | Attribute::kDirectory;
+  if (!S_ISREG(kind)) return attributes | Attribute::kSystem;
   return attributes;
 }
 
-std::optional<std::uint32_t> LookUpAttributes(int folder, const char* disk_name) {
-  struct stat own;
-  if (fstatat(folder, disk_name, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return AttributesOf(folder, disk_name, own);
+// The file kind readdir reports, in st_mode's terms; 0 when it does not know.
+mode_t KindOf(unsigned char dirent_type) {
+  return dirent_type == DT_UNKNOWN ? 0 : DTTOIF(dirent_type);
 }
 
-bool Exists(const std::string& disk_path) {
-  struct stat own;
+bool LookUp(const std::string& disk_path, struct stat& own) {
   return lstat(disk_path.c_str(), &own) == 0;
 }
 
@@ -108,24 +111,33 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
 
   const AnsiCodePage& code_page = AnsiCodePage::Windows1251();
   while (const dirent* entry = readdir(dir.get())) {
-    const std::optional<std::uint32_t> attributes =
-        LookUpAttributes(folder_fd, entry->d_name);
-    if (!attributes) continue;  // gone since readdir saw it
-    visit(code_page.Present(entry->d_name), *attributes);
+    mode_t kind = KindOf(entry->d_type);
+    if (kind == 0) {
+      struct stat own;
+      if (fstatat(folder_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = own.st_mode;
+    }
+    visit(code_page.Present(entry->d_name), AttributesOf(folder_fd, entry->d_name, kind));
   }
   return true;
 }
 
 bool PosixFileSystem::NamesExistingFile(const std::string& path) {
-  const std::optional<std::string> disk_path = Resolve(path);
+  struct stat own;
+  std::optional<std::string> disk_path = Resolve(path, &own);
   if (!disk_path) return false;
-  const std::optional<std::uint32_t> attributes =
-      LookUpAttributes(AT_FDCWD, disk_path->c_str());
-  return attributes && (*attributes & Attribute::kDirectory) == 0;
+  const bool is_file =
+      (AttributesOf(AT_FDCWD, disk_path->c_str(), own.st_mode) & Attribute::kDirectory) == 0;
+  last_file_ = {path, is_file ? std::move(*disk_path) : std::string()};
+  return is_file;
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  const std::optional<std::string> source = Resolve(from);
+  // The run looks each file up just before renaming it; one lookup serves both.
+  LastFile last_file = std::exchange(last_file_, {});
+  const std::optional<std::string> source =
+      from == last_file.path && !last_file.disk_path.empty() ? std::move(last_file.disk_path)
+                                                             : Resolve(from);
   if (!source) return false;
   if (from == to) return true;
 
@@ -162,11 +174,14 @@ std::string PosixFileSystem::SortKey(std::string_view name) {
   }
 }
 
-std::optional<std::string> PosixFileSystem::Resolve(const std::string& path) {
+std::optional<std::string> PosixFileSystem::Resolve(const std::string& path,
+                                                    struct stat* entry) {
+  struct stat own;
+  if (entry == nullptr) entry = &own;
   if (path.empty()) return std::nullopt;
   // When the bytes name an entry as they stand, every prefix does too, so the
   // walk below would choose exactly these bytes.
-  if (Exists(path)) return path;
+  if (LookUp(path, *entry)) return path;
 
   const AnsiCodePage& code_page = AnsiCodePage::Windows1251();
   std::string resolved = path.front() == '/' ? "/" : "";
@@ -181,11 +196,11 @@ std::optional<std::string> PosixFileSystem::Resolve(const std::string& path) {
 
     std::string candidate = resolved;
     candidate.append(component);
-    if (!Exists(candidate)) {
+    if (!LookUp(candidate, *entry)) {
       const std::optional<std::string> utf8 = code_page.ToUtf8(component);
       if (!utf8) return std::nullopt;
       candidate = resolved + *utf8;
-      if (!Exists(candidate)) return std::nullopt;
+      if (!LookUp(candidate, *entry)) return std::nullopt;
     }
     resolved = std::move(candidate);
     if (folder_follows) resolved.push_back('/');

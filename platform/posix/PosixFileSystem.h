@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 
 struct UCollator;
+struct stat;
 
 namespace platform {
 
@@ -28,10 +29,19 @@ class PosixFileSystem final : public conversion::FileSystem {
   // The entry a presented path names on disk, resolved component by component:
   // the bytes as they stand where such an entry exists, else the UTF-8 form of
   // their Windows-1251 reading. Nothing when some component names no entry.
-  static std::optional<std::string> Resolve(const std::string& path);
+  // entry, when given, receives the lstat of what was found.
+  static std::optional<std::string> Resolve(const std::string& path,
+                                            struct stat* entry = nullptr);
 
  private:
+  // The last path NamesExistingFile found to be a file, and where it is on disk.
+  struct LastFile {
+    std::string path;
+    std::string disk_path;  // empty when it named no file
+  };
+
   UCollator* collator_;
+  LastFile last_file_;
 };
 
 }  // namespace platform
