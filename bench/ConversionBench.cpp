@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ConversionRun.h"
@@ -83,8 +86,9 @@ class LegacyFolder {
     path_ = mkdtemp(pattern);
     fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
     for (int i = 0; i < file_count; ++i) {
-      names_.push_back({LegacyName(i), ConvertedDiskName(LegacyName(i))});
-      close(openat(fd_, names_.back().legacy.c_str(), O_CREAT | O_WRONLY, 0644));
+      const std::string legacy = LegacyName(i);
+      close(openat(fd_, legacy.c_str(), O_CREAT | O_WRONLY, 0644));
+      converted_.emplace(legacy, ConvertedDiskName(legacy));
     }
   }
   ~LegacyFolder() {
@@ -95,48 +99,37 @@ class LegacyFolder {
   std::string Text() const { return path_ + "/"; }
   const std::string& Path() const { return path_; }
 
-  // The bare loop: one readdir pass, then renameat2 of precomputed names.
-  void BareConversion() const {
+  // The bare loop: one readdir pass, then a renameat2 of each entry, in the
+  // order readdir gave them, to its precomputed new name. lookup adds the
+  // fstatat a file the run makes before renaming it.
+  void BareConversion(bool lookup) const {
+    std::vector<std::string> found;
+    found.reserve(converted_.size());
     DIR* dir = opendir(path_.c_str());
-    std::size_t seen = 0;
-    while (readdir(dir) != nullptr) ++seen;
-    closedir(dir);
-    benchmark::DoNotOptimize(seen);
-    for (const Names& names : names_) {
-      renameat2(fd_, names.legacy.c_str(), fd_, names.converted.c_str(), RENAME_NOREPLACE);
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') found.emplace_back(entry->d_name);
     }
-  }
-
-  // The bare loop with the one lookup a file the run makes before renaming it,
-  // so that a file replaced by a folder is never renamed.
-  void BareConversionWithLookup() const {
-    DIR* dir = opendir(path_.c_str());
-    std::size_t seen = 0;
-    while (readdir(dir) != nullptr) ++seen;
     closedir(dir);
-    benchmark::DoNotOptimize(seen);
-    for (const Names& names : names_) {
+    for (const std::string& name : found) {
+      const auto converted = converted_.find(name);
+      if (converted == converted_.end()) continue;
       struct stat own;
-      if (fstatat(fd_, names.legacy.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      renameat2(fd_, names.legacy.c_str(), fd_, names.converted.c_str(), RENAME_NOREPLACE);
+      if (lookup && fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      renameat2(fd_, name.c_str(), fd_, converted->second.c_str(), RENAME_NOREPLACE);
     }
   }
 
   // Puts every file back under its legacy name, outside the timing.
   void Restore() const {
-    for (const Names& names : names_) {
-      renameat2(fd_, names.converted.c_str(), fd_, names.legacy.c_str(), RENAME_NOREPLACE);
+    for (const auto& [legacy, converted] : converted_) {
+      renameat2(fd_, converted.c_str(), fd_, legacy.c_str(), RENAME_NOREPLACE);
     }
   }
 
  private:
-  struct Names {
-    std::string legacy;
-    std::string converted;
-  };
   std::string path_;
   int fd_ = -1;
-  std::vector<Names> names_;
+  std::unordered_map<std::string, std::string> converted_;  // legacy name to new name
 };
 
 LegacyFolder& FolderOf(int file_count) {
@@ -153,80 +146,76 @@ void BM_ConvertName(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertName);
 
-void BM_BareLoop(benchmark::State& state) {
-  const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    folder.BareConversion();
-    state.PauseTiming();
-    folder.Restore();
-    state.ResumeTiming();
-  }
-}
-
-void BM_BareLoopWithLookup(benchmark::State& state) {
-  const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    folder.BareConversionWithLookup();
-    state.PauseTiming();
-    folder.Restore();
-    state.ResumeTiming();
-  }
-}
-
 void BM_ListFiles(benchmark::State& state) {
   const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
   PosixFileSystem files;
   for (auto _ : state) benchmark::DoNotOptimize(ListFiles(files, folder.Text()));
 }
 
+double MillisecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The run timed, with the bare loops timed beside it in every iteration, so
+// all three meet the folder in the same state and the same machine load.
 void BM_HeadlessRun(benchmark::State& state) {
   const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
   PosixFileSystem files;
   HeadlessWindow window;
+  double bare_ms = 0;
+  double lookup_ms = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    bare_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/false); });
+    folder.Restore();
+    lookup_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/true); });
+    folder.Restore();
     window.folder_text = folder.Text();
     window.entries = ListFiles(files, folder.Text());
-    state.ResumeTiming();
-    RunConversion(window, files);
-    state.PauseTiming();
+    state.SetIterationTime(MillisecondsOf([&] { RunConversion(window, files); }) / 1000);
     folder.Restore();
-    state.ResumeTiming();
   }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["bare_ms"] = benchmark::Counter(bare_ms, average);
+  state.counters["lookup_ms"] = benchmark::Counter(lookup_ms, average);
 }
 
 constexpr int kFolderSizes[] = {1'000, 10'000, 100'000};
+constexpr int kRepetitions = 5;
 
-// Each size's three figures side by side, so the folder is in the same state
-// for all of them; medians of a few repetitions, as single runs are noisy here.
 void RegisterFolderBenchmarks() {
   for (const int size : kFolderSizes) {
-    for (const auto& [name, function] :
-         {std::pair{"BM_BareLoop", &BM_BareLoop},
-          std::pair{"BM_BareLoopWithLookup", &BM_BareLoopWithLookup},
-          std::pair{"BM_ListFiles", &BM_ListFiles}, std::pair{"BM_HeadlessRun", &BM_HeadlessRun}}) {
-      benchmark::RegisterBenchmark(name, function)
-          ->Arg(size)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Repetitions(5)
-          ->ReportAggregatesOnly(true);
-    }
+    benchmark::RegisterBenchmark("BM_ListFiles", BM_ListFiles)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HeadlessRun", BM_HeadlessRun)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
   }
 }
 
-// Keeps each benchmark's median real time per iteration, for the ratio table.
+// Keeps the figures the summary table needs: each benchmark's time per
+// iteration (the median where it was repeated) and its counters.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+      const bool repeated = run.repetitions > 1;
+      if (repeated && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+        continue;
       }
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      figures[name]["ms"] = run.GetAdjustedRealTime();
+      for (const auto& [counter, value] : run.counters) figures[name][counter] = value;
     }
   }
-  std::map<std::string, double> milliseconds;
+  std::map<std::string, std::map<std::string, double>> figures;
 };
 
 // Peak resident memory, in KiB, of this process so far.
@@ -268,6 +257,30 @@ int PeakRunChild(const std::string& folder_text) {
   return 0;
 }
 
+void PrintSummary(RecordingReporter& reporter) {
+  std::printf("\n%8s %9s %9s %9s %9s %9s %9s %11s\n", "files", "list ms", "bare ms",
+              "+lookup", "run ms", "run/bare", "run/+lkp", "peak KiB");
+  for (const int count : kFolderSizes) {
+    const std::string args = std::to_string(count);
+    auto& list = reporter.figures["BM_ListFiles/" + args];
+    auto& run = reporter.figures["BM_HeadlessRun/" + args];
+    if (list.empty() || run.empty()) continue;
+    LegacyFolder& folder = FolderOf(count);
+    const long peak = PeakKilobytesOfRun(folder.Text());
+    folder.Restore();
+    std::printf("%8d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %11ld\n", count, list["ms"],
+                run["bare_ms"], run["lookup_ms"], run["ms"], run["ms"] / run["bare_ms"],
+                run["ms"] / run["lookup_ms"], peak);
+  }
+  std::printf(
+      "run: the conversion run with its relisting, median of %d; bare: one readdir pass\n"
+      "and a renameat2 a file in readdir order, timed beside it; +lookup: and an fstatat\n"
+      "a file.\n"
+      "peak: a fresh process that lists the folder and runs over it; one that only\n"
+      "starts peaks at %ld KiB.\n",
+      kRepetitions, PeakKilobytesOfRun("-"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,27 +290,7 @@ int main(int argc, char** argv) {
   RegisterFolderBenchmarks();
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  std::printf("\n%8s %9s %9s %9s %9s %9s %9s %11s\n", "files", "bare ms", "+lookup",
-              "list ms", "run ms", "run/bare", "run/+lkp", "peak KiB");
-  const long baseline = PeakKilobytesOfRun("-");
-  for (const int count : kFolderSizes) {
-    const std::string suffix = "/" + std::to_string(count) + "/repeats:5/real_time";
-    const double bare = reporter.milliseconds["BM_BareLoop" + suffix];
-    const double lookup = reporter.milliseconds["BM_BareLoopWithLookup" + suffix];
-    const double list = reporter.milliseconds["BM_ListFiles" + suffix];
-    const double run = reporter.milliseconds["BM_HeadlessRun" + suffix];
-    if (bare == 0 || lookup == 0 || run == 0) continue;
-    LegacyFolder& folder = FolderOf(count);
-    const long peak = PeakKilobytesOfRun(folder.Text());
-    folder.Restore();
-    std::printf("%8d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %11ld\n", count, bare, lookup, list,
-                run, run / bare, run / lookup, peak);
-  }
-  std::printf("bare: one readdir pass and a renameat2 a file; +lookup: and an fstatat a file.\n"
-              "peak: a fresh process that lists the folder and runs over it; one that only\n"
-              "starts peaks at %ld KiB.\n",
-              baseline);
+  PrintSummary(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -38,9 +38,9 @@ class FileSystem {
   // the rename did not happen, an ordinary outcome.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
 
-  // A key whose bytewise order is the user's locale order of names with letter
-  // case ignored; names that compare equal get equal keys.
-  virtual std::string SortKey(std::string_view name) = 0;
+  // Appends to keys the sort key of name: keys compare bytewise as the user's
+  // locale compares names with letter case ignored, equal names equal.
+  virtual void AppendSortKey(std::string_view name, std::string& keys) = 0;
 };
 
 }  // namespace conversion

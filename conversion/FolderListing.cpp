@@ -9,39 +9,59 @@ namespace {
 
 constexpr std::uint32_t kNotListed = kHidden | kSystem | kVolumeLabel | kDirectory;
 
-struct Listed {
-  std::string sort_key;
-  std::string name;
+// A listed file as the sort sees it: its key, and where its name is kept.
+struct SortItem {
+  std::string_view sort_key;
+  std::string_view name;
 };
 
 }  // namespace
 
 std::vector<std::string> ListFiles(FileSystem& file_system,
                                    const std::string& folder_text) {
-  std::vector<Listed> listed;
+  // Names and keys go to one buffer each, so a large folder costs two growing
+  // buffers rather than two small allocations a file.
+  std::string names;
+  std::string keys;
+  std::vector<std::pair<std::size_t, std::size_t>> ends;  // of each name, of each key
   file_system.Enumerate(folder_text + "*.*",
                         [&](std::string_view name, std::uint32_t attributes) {
                           if ((attributes & kNotListed) != 0) return;
-                          listed.push_back({file_system.SortKey(name), std::string(name)});
+                          names.append(name);
+                          file_system.AppendSortKey(name, keys);
+                          ends.emplace_back(names.size(), keys.size());
                         });
+
+  std::vector<SortItem> items;
+  items.reserve(ends.size());
+  std::size_t name_start = 0;
+  std::size_t key_start = 0;
+  for (const auto& [name_end, key_end] : ends) {
+    items.push_back({std::string_view(keys).substr(key_start, key_end - key_start),
+                     std::string_view(names).substr(name_start, name_end - name_start)});
+    name_start = name_end;
+    key_start = key_end;
+  }
 
   // Names the locale calls equal (a.txt and A.txt, or two names apart only by
   // an ignorable character) are different files here, and each is listed so
   // that each is converted; between them, byte order decides.
-  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-    return a.sort_key != b.sort_key ? a.sort_key < b.sort_key : a.name < b.name;
+  std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+    const int order = a.sort_key.compare(b.sort_key);
+    return order != 0 ? order < 0 : a.name < b.name;
   });
-  const auto duplicates = std::unique(
-      listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name == b.name; });
-  listed.erase(duplicates, listed.end());
+  const auto duplicates = std::unique(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+    return a.name == b.name;
+  });
+  items.erase(duplicates, items.end());
 
   std::vector<std::string> entries;
-  if (listed.empty()) {
+  if (items.empty()) {
     entries.emplace_back(kNoFilesEntry);
     return entries;
   }
-  entries.reserve(listed.size());
-  for (Listed& file : listed) entries.push_back(std::move(file.name));
+  entries.reserve(items.size());
+  for (const SortItem& item : items) entries.emplace_back(item.name);
   return entries;
 }
 

@@ -67,8 +67,11 @@ TEST(AnsiCodePage, PresentingTheUtf8FormGivesTheBytesBack) {
 }
 
 TEST(AnsiCodePage, Utf16ReadingForCollation) {
-  EXPECT_EQ(cp.ToUtf16("a\xC0\xFF"), u"aАя");
-  EXPECT_EQ(cp.ToUtf16("\x98"), u"\uFFFD");
+  std::u16string utf16 = u"left over";
+  cp.ReadInto("a\xC0\xFF", utf16);
+  EXPECT_EQ(utf16, u"aАя");
+  cp.ReadInto("\x98", utf16);
+  EXPECT_EQ(utf16, u"\uFFFD");
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ class FakeFileSystem final : public FileSystem {
     return true;
   }
 
-  std::string SortKey(std::string_view name) override {
-    std::string key(name);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+  void AppendSortKey(std::string_view name, std::string& keys) override {
+    for (const char c : name) {
+      keys.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
   }
 
   std::vector<std::string> Paths() const {

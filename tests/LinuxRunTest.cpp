@@ -35,11 +35,14 @@ std::set<ino_t> Inodes(const std::map<std::string, ino_t>& names_with_inodes) {
 
 class LinuxRunTest : public testing::Test {
  protected:
-  // Browse, then Convert: list the folder into the window and run.
+  // Browse, then Convert: list the folder into the window and run. Whatever a
+  // run does to names, the folder holds the same files (inodes) after it.
   void ConvertFolder() {
+    const auto before = folder_.NamesWithInodes();
     window_.folder_text = folder_.Text();
     window_.entries = ListFiles(files_, folder_.Text());
     RunConversion(window_, files_);
+    EXPECT_EQ(Inodes(folder_.NamesWithInodes()), Inodes(before));
   }
 
   TempFolder folder_;
@@ -82,17 +85,15 @@ TEST_F(LinuxRunTest, ExistingTargetLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(window_.entries, (Strings{"\xCF\xE0.txt", "\x8F\xA0.txt"}));
 }
 
-TEST_F(LinuxRunTest, KeepsEveryInodeAndASecondRunChangesNothing) {
+TEST_F(LinuxRunTest, LeavesOthersAloneAndASecondRunChangesNothing) {
   const Strings legacy = {"\x80\x81\x82", "\xA0\xA1.doc", "\x9F\xBF", "mixed \x8F\xE0.txt",
                           "\x80\x81\x82.bak", "already \xD0\x9F"};
   for (const std::string& name : legacy) folder_.AddFile(name, name);
   folder_.AddFile(".\x80hidden");
   mkdir(folder_.Path("\x80sub").c_str(), 0755);
-  const auto before = folder_.NamesWithInodes();
 
   ConvertFolder();
   const auto after_first = folder_.NamesWithInodes();
-  EXPECT_EQ(Inodes(after_first), Inodes(before));
   EXPECT_TRUE(after_first.count(".\x80hidden"));
   EXPECT_TRUE(after_first.count("\x80sub"));
   EXPECT_TRUE(after_first.count("АБВ.bak"));

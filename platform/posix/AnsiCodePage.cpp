@@ -99,14 +99,12 @@ std::optional<std::string> AnsiCodePage::ToUtf8(std::string_view ansi) const {
   return utf8;
 }
 
-std::u16string AnsiCodePage::ToUtf16(std::string_view ansi) const {
-  std::u16string utf16;
-  utf16.reserve(ansi.size());
+void AnsiCodePage::ReadInto(std::string_view ansi, std::u16string& utf16) const {
+  utf16.clear();
   for (const char byte : ansi) {
     const char16_t character = to_unicode_[static_cast<unsigned char>(byte)];
     utf16.push_back(character == kNoReading ? u'\uFFFD' : character);
   }
-  return utf16;
 }
 
 }  // namespace platform

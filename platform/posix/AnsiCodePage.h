@@ -24,9 +24,9 @@ class AnsiCodePage {
   // no reading in Windows-1251.
   std::optional<std::string> ToUtf8(std::string_view ansi) const;
 
-  // The Windows-1251 reading of ansi as UTF-16; a byte without one reads as
-  // U+FFFD.
-  std::u16string ToUtf16(std::string_view ansi) const;
+  // Replaces utf16 with the Windows-1251 reading of ansi; a byte without one
+  // reads as U+FFFD.
+  void ReadInto(std::string_view ansi, std::u16string& utf16) const;
 
  private:
   AnsiCodePage();

@@ -159,18 +159,21 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
                    RENAME_NOREPLACE) == 0;
 }
 
-std::string PosixFileSystem::SortKey(std::string_view name) {
-  const std::u16string text = AnsiCodePage::Windows1251().ToUtf16(name);
-  std::string key(64, '\0');
+void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
+  AnsiCodePage::Windows1251().ReadInto(name, collation_text_);
+  const std::size_t start = keys.size();
+  std::size_t room = 64;
   for (;;) {
-    const int32_t length = ucol_getSortKey(
-        collator_, text.data(), static_cast<int32_t>(text.size()),
-        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (length <= static_cast<int32_t>(key.size())) {
-      key.resize(length);
-      return key;
+    keys.resize(start + room);
+    // The length ICU reports counts the key's closing NUL byte.
+    const auto length = static_cast<std::size_t>(ucol_getSortKey(
+        collator_, collation_text_.data(), static_cast<int32_t>(collation_text_.size()),
+        reinterpret_cast<uint8_t*>(keys.data() + start), static_cast<int32_t>(room)));
+    if (length <= room) {
+      keys.resize(start + length);
+      return;
     }
-    key.resize(length);
+    room = length;
   }
 }
 

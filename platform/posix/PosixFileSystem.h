@@ -24,7 +24,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
-  std::string SortKey(std::string_view name) override;
+  void AppendSortKey(std::string_view name, std::string& keys) override;
 
   // The entry a presented path names on disk, resolved component by component:
   // the bytes as they stand where such an entry exists, else the UTF-8 form of
@@ -41,6 +41,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   };
 
   UCollator* collator_;
+  std::u16string collation_text_;  // reused by AppendSortKey, which runs per file
   LastFile last_file_;
 };
 
