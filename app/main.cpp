@@ -2,8 +2,9 @@
 #include <cstdio>
 
 int main() {
-  std::fputs("Quinterel: the main window is not built yet.\n"
-             "The conversion core and its tests are in place: run `make test`.\n",
-             stderr);
+  std::fputs(
+      "Quinterel: the main window is not built yet.\n"
+      "The conversion core and its tests are in place: run `make test`.\n",
+      stderr);
   return 1;
 }

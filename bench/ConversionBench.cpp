@@ -258,8 +258,8 @@ int PeakRunChild(const std::string& folder_text) {
 }
 
 void PrintSummary(RecordingReporter& reporter) {
-  std::printf("\n%8s %9s %9s %9s %9s %9s %9s %11s\n", "files", "list ms", "bare ms",
-              "+lookup", "run ms", "run/bare", "run/+lkp", "peak KiB");
+  std::printf("\n%8s %9s %9s %9s %9s %9s %9s %11s\n", "files", "list ms", "bare ms", "+lookup",
+              "run ms", "run/bare", "run/+lkp", "peak KiB");
   for (const int count : kFolderSizes) {
     const std::string args = std::to_string(count);
     auto& list = reporter.figures["BM_ListFiles/" + args];

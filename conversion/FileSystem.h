@@ -20,16 +20,14 @@ enum Attribute : std::uint32_t {
 
 class FileSystem {
  public:
-  using EntryVisitor =
-      std::function<void(std::string_view name, std::uint32_t attributes)>;
+  using EntryVisitor = std::function<void(std::string_view name, std::uint32_t attributes)>;
 
   virtual ~FileSystem() = default;
 
   // Calls visit once per directory entry matching pattern ("<folder>*.*"),
   // with its bare name and at least its hidden, system, volume-label and
   // directory bits. Returns false when the pattern cannot be searched.
-  virtual bool Enumerate(const std::string& pattern,
-                         const EntryVisitor& visit) = 0;
+  virtual bool Enumerate(const std::string& pattern, const EntryVisitor& visit) = 0;
 
   // True when path names an existing entry whose directory bit is clear.
   virtual bool NamesExistingFile(const std::string& path) = 0;

@@ -17,20 +17,18 @@ struct SortItem {
 
 }  // namespace
 
-std::vector<std::string> ListFiles(FileSystem& file_system,
-                                   const std::string& folder_text) {
+std::vector<std::string> ListFiles(FileSystem& file_system, const std::string& folder_text) {
   // Names and keys go to one buffer each, so a large folder costs two growing
   // buffers rather than two small allocations a file.
   std::string names;
   std::string keys;
   std::vector<std::pair<std::size_t, std::size_t>> ends;  // of each name, of each key
-  file_system.Enumerate(folder_text + "*.*",
-                        [&](std::string_view name, std::uint32_t attributes) {
-                          if ((attributes & kNotListed) != 0) return;
-                          names.append(name);
-                          file_system.AppendSortKey(name, keys);
-                          ends.emplace_back(names.size(), keys.size());
-                        });
+  file_system.Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
+    if ((attributes & kNotListed) != 0) return;
+    names.append(name);
+    file_system.AppendSortKey(name, keys);
+    ends.emplace_back(names.size(), keys.size());
+  });
 
   std::vector<SortItem> items;
   items.reserve(ends.size());
@@ -50,9 +48,9 @@ std::vector<std::string> ListFiles(FileSystem& file_system,
     const int order = a.sort_key.compare(b.sort_key);
     return order != 0 ? order < 0 : a.name < b.name;
   });
-  const auto duplicates = std::unique(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
-    return a.name == b.name;
-  });
+  const auto duplicates =
+      std::unique(items.begin(), items.end(),
+                  [](const SortItem& a, const SortItem& b) { return a.name == b.name; });
   items.erase(duplicates, items.end());
 
   std::vector<std::string> entries;

@@ -15,7 +15,6 @@ inline constexpr char kNoFilesEntry[] = "none";
 // or empty for the current directory), skipping hidden, system, volume-label and
 // directory entries; sorted by the locale's case-blind order, then by bytes
 // among names that order calls equal; each name once.
-std::vector<std::string> ListFiles(FileSystem& file_system,
-                                   const std::string& folder_text);
+std::vector<std::string> ListFiles(FileSystem& file_system, const std::string& folder_text);
 
 }  // namespace conversion

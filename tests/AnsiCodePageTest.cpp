@@ -1,7 +1,7 @@
 // Windows-1251 presentation of disk names and the UTF-8 form of ANSI names.
-#include "AnsiCodePage.h"
-
 #include <gtest/gtest.h>
+
+#include "AnsiCodePage.h"
 
 namespace platform {
 namespace {
@@ -33,19 +33,18 @@ TEST_P(PresentName, ShowsTheNameInWindows1251) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresentName,
-    testing::Values(
-        PresentCase{"plain.txt", "plain.txt"},
-        PresentCase{"Привет.txt", "\xCF\xF0\xE8\xE2\xE5\xF2.txt"},
-        PresentCase{"ЁёЄєЇїЎў", "\xA8\xB8\xAA\xBA\xAF\xBF\xA1\xA2"},
-        PresentCase{"№ – €", "\xB9 \x96 \x88"},
-        // Characters Windows-1251 lacks read as '?', one per character.
-        PresentCase{"日本.txt", "??.txt"}, PresentCase{"a😀b", "a?b"},
-        PresentCase{"Łódź", "??d?"},
-        // Not UTF-8: a legacy name, shown as its bytes.
-        PresentCase{"\x8F\xA0.txt", "\x8F\xA0.txt"},
-        PresentCase{"\xCF\xF0\xE8.txt", "\xCF\xF0\xE8.txt"},
-        PresentCase{"\xC0\xAF", "\xC0\xAF"},           // overlong '/'
-        PresentCase{"\xED\xA0\x80", "\xED\xA0\x80"}));  // encoded surrogate
+    testing::Values(PresentCase{"plain.txt", "plain.txt"},
+                    PresentCase{"Привет.txt", "\xCF\xF0\xE8\xE2\xE5\xF2.txt"},
+                    PresentCase{"ЁёЄєЇїЎў", "\xA8\xB8\xAA\xBA\xAF\xBF\xA1\xA2"},
+                    PresentCase{"№ – €", "\xB9 \x96 \x88"},
+                    // Characters Windows-1251 lacks read as '?', one per character.
+                    PresentCase{"日本.txt", "??.txt"}, PresentCase{"a😀b", "a?b"},
+                    PresentCase{"Łódź", "??d?"},
+                    // Not UTF-8: a legacy name, shown as its bytes.
+                    PresentCase{"\x8F\xA0.txt", "\x8F\xA0.txt"},
+                    PresentCase{"\xCF\xF0\xE8.txt", "\xCF\xF0\xE8.txt"},
+                    PresentCase{"\xC0\xAF", "\xC0\xAF"},            // overlong '/'
+                    PresentCase{"\xED\xA0\x80", "\xED\xA0\x80"}));  // encoded surrogate
 
 TEST(AnsiCodePage, Utf8FormOfEveryByteWithAReading) {
   EXPECT_EQ(cp.ToUtf8("abc"), "abc");

@@ -1,8 +1,7 @@
 // RunConversion against an in-memory file system and a recording window.
-#include "ConversionRun.h"
-
 #include <gtest/gtest.h>
 
+#include "ConversionRun.h"
 #include "FakeFileSystem.h"
 #include "FolderListing.h"
 #include "RecordingWindow.h"
@@ -37,8 +36,8 @@ TEST_F(ConversionRunTest, RenamesEachListedFileAndRelists) {
 TEST_F(ConversionRunTest, StepsThenYieldsOncePerEntryAndEndsWithTheSound) {
   ShowFolder("/d/", {"a", "b"});
   RunConversion(window, files);
-  EXPECT_EQ(window.log, (Strings{"max 2", "step", "events", "step", "events",
-                                 "position 0", "clear", "fill", "sound"}));
+  EXPECT_EQ(window.log, (Strings{"max 2", "step", "events", "step", "events", "position 0", "clear",
+                                 "fill", "sound"}));
 }
 
 TEST_F(ConversionRunTest, BarShowsEachEntryWhileItIsHandledAndIsEmptyAfter) {

@@ -1,9 +1,8 @@
 // ListFiles over an in-memory file system: pattern, filter, order, placeholder.
-#include "FolderListing.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeFileSystem.h"
+#include "FolderListing.h"
 
 namespace conversion {
 namespace {

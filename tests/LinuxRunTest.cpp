@@ -51,23 +51,23 @@ class LinuxRunTest : public testing::Test {
 };
 
 TEST_F(LinuxRunTest, LegacyNamesBecomeUtf8CyrillicAndOthersStay) {
-  folder_.AddFile("\x8F\xA0.txt");             // DOS layout for "Па.txt"
+  folder_.AddFile("\x8F\xA0.txt");              // DOS layout for "Па.txt"
   folder_.AddFile("\x8F\xE0\xA8\xA2\xA5\xE2");  // only the bytes 0x80..0xBF move
-  folder_.AddFile("Привет.txt");               // already UTF-8
-  folder_.AddFile("日本.txt");                   // outside Windows-1251: listed, never renamed
+  folder_.AddFile("Привет.txt");                // already UTF-8
+  folder_.AddFile("日本.txt");                  // outside Windows-1251: listed, never renamed
   folder_.AddFile("readme");
   ConvertFolder();
   EXPECT_EQ(Names(folder_.NamesWithInodes()),
             (std::set<std::string>{"Па.txt", "Паивев", "Привет.txt", "日本.txt", "readme"}));
-  EXPECT_EQ(window_.entries, (Strings{"??.txt", "readme", "\xCF\xE0.txt", "\xCF\xE0\xE8\xE2\xE5\xE2",
-                                      "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
+  EXPECT_EQ(window_.entries, (Strings{"??.txt", "readme", "\xCF\xE0.txt",
+                                      "\xCF\xE0\xE8\xE2\xE5\xE2", "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
 }
 
 TEST_F(LinuxRunTest, ConvertsLegacyNamesThatTheLocaleCallsEqual) {
   // Read as Windows-1251 these are Ђ/ђ, Ѓ/ѓ and a soft hyphen, which the
   // case-blind order cannot tell apart; each is still a file to convert.
-  for (const char* name : {"\x80.txt", "\x90.txt", "\x81.txt", "\x83.txt", "\xAE.txt",
-                           "\xAE\xAD.txt"}) {
+  for (const char* name :
+       {"\x80.txt", "\x90.txt", "\x81.txt", "\x83.txt", "\xAE.txt", "\xAE\xAD.txt"}) {
     folder_.AddFile(name);
   }
   ConvertFolder();
@@ -86,8 +86,8 @@ TEST_F(LinuxRunTest, ExistingTargetLeavesBothFilesAsTheyWere) {
 }
 
 TEST_F(LinuxRunTest, LeavesOthersAloneAndASecondRunChangesNothing) {
-  const Strings legacy = {"\x80\x81\x82", "\xA0\xA1.doc", "\x9F\xBF", "mixed \x8F\xE0.txt",
-                          "\x80\x81\x82.bak", "already \xD0\x9F"};
+  const Strings legacy = {"\x80\x81\x82",       "\xA0\xA1.doc",     "\x9F\xBF",
+                          "mixed \x8F\xE0.txt", "\x80\x81\x82.bak", "already \xD0\x9F"};
   for (const std::string& name : legacy) folder_.AddFile(name, name);
   folder_.AddFile(".\x80hidden");
   mkdir(folder_.Path("\x80sub").c_str(), 0755);

@@ -1,9 +1,9 @@
 // ConvertName: the byte rule, byte by byte and on whole names.
-#include "NameMapping.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "NameMapping.h"
 
 namespace conversion {
 namespace {

@@ -1,16 +1,15 @@
 // The Linux file system over real temporary folders: what is listed and how it
 // is ordered, how presented paths resolve, and renames that never replace.
-#include "PosixFileSystem.h"
-
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "FolderListing.h"
+#include "PosixFileSystem.h"
 #include "TempFolder.h"
 
 namespace platform {
@@ -33,8 +32,10 @@ class PosixFileSystemTest : public testing::Test {
   }
   void TearDown() override {
     for (const auto& [variable, value] : saved_) {
-      if (value) setenv(variable.c_str(), value->c_str(), 1);
-      else unsetenv(variable.c_str());
+      if (value)
+        setenv(variable.c_str(), value->c_str(), 1);
+      else
+        unsetenv(variable.c_str());
     }
   }
 
@@ -59,9 +60,8 @@ TEST_F(PosixFileSystemTest, ListsCyrillicNamesAlphabeticallyWhateverTheirCase) {
     folder_.AddFile(name);
   }
   EXPECT_EQ(ListFiles(files(), folder_.Text()),
-            (Strings{"\xE0\xE2\xEE\xEA\xE0\xE4\xEE", "\xC1\xE0\xED\xE0\xED",
-                     "\xC2\xE8\xF8\xED\xE0", "\xE3\xF0\xE0\xF5",
-                     "\xFF\xE1\xFA\xEB\xEA\xE0"}));
+            (Strings{"\xE0\xE2\xEE\xEA\xE0\xE4\xEE", "\xC1\xE0\xED\xE0\xED", "\xC2\xE8\xF8\xED\xE0",
+                     "\xE3\xF0\xE0\xF5", "\xFF\xE1\xFA\xEB\xEA\xE0"}));
 }
 
 TEST_F(PosixFileSystemTest, ListsOnlyPlainFiles) {
@@ -97,22 +97,20 @@ TEST_F(PosixFileSystemTest, ReportsWindowsAttributes) {
   symlink("nowhere", folder_.Path("dangling").c_str());
   mkfifo(folder_.Path("fifo").c_str(), 0644);
   std::map<std::string, std::uint32_t> seen;
-  ASSERT_TRUE(files().Enumerate(folder_.Text() + "*.*",
-                                [&](std::string_view name, std::uint32_t attributes) {
-                                  seen.emplace(name, attributes);
-                                }));
+  ASSERT_TRUE(files().Enumerate(
+      folder_.Text() + "*.*",
+      [&](std::string_view name, std::uint32_t attributes) { seen.emplace(name, attributes); }));
   using namespace conversion;
-  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{
-                      {".", kDirectory | kHidden},
-                      {"..", kDirectory | kHidden},
-                      {"plain", 0},
-                      {".hidden", kHidden},
-                      {"sub", kDirectory},
-                      {".hidden-sub", kDirectory | kHidden},
-                      {"link-to-folder", kDirectory},
-                      {"link-to-file", 0},
-                      {"dangling", kSystem},
-                      {"fifo", kSystem}}));
+  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{{".", kDirectory | kHidden},
+                                                        {"..", kDirectory | kHidden},
+                                                        {"plain", 0},
+                                                        {".hidden", kHidden},
+                                                        {"sub", kDirectory},
+                                                        {".hidden-sub", kDirectory | kHidden},
+                                                        {"link-to-folder", kDirectory},
+                                                        {"link-to-file", 0},
+                                                        {"dangling", kSystem},
+                                                        {"fifo", kSystem}}));
 }
 
 TEST_F(PosixFileSystemTest, FolderThatCannotBeListedShowsThePlaceholder) {
@@ -165,8 +163,8 @@ TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
   folder_.AddFile(long_legacy);
   folder_.AddFile("undefined");
   const auto before = folder_.NamesWithInodes();
-  EXPECT_FALSE(files().Rename(folder_.Text() + long_legacy,
-                              folder_.Text() + std::string(200, '\xC0')));
+  EXPECT_FALSE(
+      files().Rename(folder_.Text() + long_legacy, folder_.Text() + std::string(200, '\xC0')));
   EXPECT_FALSE(files().Rename(folder_.Text() + "undefined", folder_.Text() + "\x98"));
   EXPECT_FALSE(files().Rename(folder_.Text() + "undefined", folder_.Text() + ".."));
   EXPECT_FALSE(files().Rename(folder_.Text() + "missing", folder_.Text() + "other"));

@@ -48,8 +48,7 @@ AnsiCodePage::AnsiCodePage() {
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open("windows-1251", &status);
   assert(U_SUCCESS(status) && "ICU ships the Windows-1251 converter");
-  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                      &status);
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   for (int byte = 0; byte < 256; ++byte) {
     const char source = static_cast<char>(byte);
     UChar target[2];
@@ -58,8 +57,8 @@ AnsiCodePage::AnsiCodePage() {
     const int32_t length = ucnv_toUChars(converter, target, 2, &source, 1, &status);
     // ICU reads the code page's one undefined byte, 0x98, as the C1 control of
     // the same value; no name should carry that, so it counts as no reading.
-    const bool has_reading = U_SUCCESS(status) && length == 1 &&
-                             !(target[0] >= 0x80 && target[0] <= 0x9F);
+    const bool has_reading =
+        U_SUCCESS(status) && length == 1 && !(target[0] >= 0x80 && target[0] <= 0x9F);
     to_unicode_[byte] = has_reading ? target[0] : kNoReading;
     if (has_reading && byte >= 0x80) from_unicode_.emplace(target[0], source);
   }

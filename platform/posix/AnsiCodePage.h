@@ -32,7 +32,7 @@ class AnsiCodePage {
   AnsiCodePage();
 
   static constexpr char16_t kNoReading = 0xFFFF;
-  std::array<char16_t, 256> to_unicode_;  // kNoReading where a byte has none
+  std::array<char16_t, 256> to_unicode_;             // kNoReading where a byte has none
   std::unordered_map<char32_t, char> from_unicode_;  // non-ASCII characters only
 };
 

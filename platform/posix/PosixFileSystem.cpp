@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <cassert>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "AnsiCodePage.h"
 
@@ -39,24 +37,20 @@ std::string UserCollationLocale() {
   return "";
 }
 
-// Windows attribute bits for an entry, from what readdir or lstat already told
-// of it. A symbolic link takes the kind of what it points to; a dangling one,
-// like a FIFO, socket or device, counts as system. Read-only is left out:
+// The directory or system bit of an entry, from the kind readdir or lstat
+// already told. A symbolic link takes the kind of what it points to; a dangling
+// one, like a FIFO, socket or device, counts as system. Read-only is left out:
 // nothing filters on it, and finding it would cost a stat of every plain file,
 // more than the rest of a listing together.
-std::uint32_t AttributesOf(int folder, const char* disk_name, mode_t kind) {
-  const std::string_view name(disk_name);
-  const auto slash = name.rfind('/');
-  const bool hidden = name[slash == std::string_view::npos ? 0 : slash + 1] == '.';
-  std::uint32_t attributes = hidden ? std::uint32_t{Attribute::kHidden} : 0;
+std::uint32_t KindAttributes(int folder, const char* disk_path, mode_t kind) {
   if (S_ISLNK(kind)) {
     struct stat target;
-    if (fstatat(folder, disk_name, &target, 0) != 0) return attributes | Attribute::kSystem;
+    if (fstatat(folder, disk_path, &target, 0) != 0) return Attribute::kSystem;
     kind = target.st_mode;
   }
-  if (S_ISDIR(kind)) return attributes | Attribute::kDirectory;
-  if (!S_ISREG(kind)) return attributes | Attribute::kSystem;
-  return attributes;
+  if (S_ISDIR(kind)) return Attribute::kDirectory;
+  if (!S_ISREG(kind)) return Attribute::kSystem;
+  return 0;
 }
 
 // The file kind readdir reports, in st_mode's terms; 0 when it does not know.
@@ -117,7 +111,9 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
       if (fstatat(folder_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
       kind = own.st_mode;
     }
-    visit(code_page.Present(entry->d_name), AttributesOf(folder_fd, entry->d_name, kind));
+    const std::uint32_t hidden = entry->d_name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
+    visit(code_page.Present(entry->d_name),
+          hidden | KindAttributes(folder_fd, entry->d_name, kind));
   }
   return true;
 }
@@ -127,7 +123,7 @@ bool PosixFileSystem::NamesExistingFile(const std::string& path) {
   std::optional<std::string> disk_path = Resolve(path, &own);
   if (!disk_path) return false;
   const bool is_file =
-      (AttributesOf(AT_FDCWD, disk_path->c_str(), own.st_mode) & Attribute::kDirectory) == 0;
+      (KindAttributes(AT_FDCWD, disk_path->c_str(), own.st_mode) & Attribute::kDirectory) == 0;
   last_file_ = {path, is_file ? std::move(*disk_path) : std::string()};
   return is_file;
 }
@@ -135,9 +131,9 @@ bool PosixFileSystem::NamesExistingFile(const std::string& path) {
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // The run looks each file up just before renaming it; one lookup serves both.
   LastFile last_file = std::exchange(last_file_, {});
-  const std::optional<std::string> source =
-      from == last_file.path && !last_file.disk_path.empty() ? std::move(last_file.disk_path)
-                                                             : Resolve(from);
+  const std::optional<std::string> source = from == last_file.path && !last_file.disk_path.empty()
+                                                ? std::move(last_file.disk_path)
+                                                : Resolve(from);
   if (!source) return false;
   if (from == to) return true;
 
@@ -146,17 +142,16 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::optional<std::string> new_name = AnsiCodePage::Windows1251().ToUtf8(to_name);
   if (!new_name) return false;
   // A rename within one folder, the usual case, needs no second lookup.
-  const std::optional<std::string> folder =
-      to_folder == SplitLast(from).first ? SplitLast(*source).first
-      : to_folder.empty()      ? std::string()
-                               : Resolve(to_folder);
+  const std::optional<std::string> folder = to_folder == SplitLast(from).first
+                                                ? SplitLast(*source).first
+                                            : to_folder.empty() ? std::string()
+                                                                : Resolve(to_folder);
   if (!folder) return false;
 
   const std::string target = *folder + *new_name;
   if (target == *source) return true;
   // RENAME_NOREPLACE: the kernel refuses, atomically, when target exists.
-  return renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target.c_str(),
-                   RENAME_NOREPLACE) == 0;
+  return renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
@@ -177,8 +172,7 @@ void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
   }
 }
 
-std::optional<std::string> PosixFileSystem::Resolve(const std::string& path,
-                                                    struct stat* entry) {
+std::optional<std::string> PosixFileSystem::Resolve(const std::string& path, struct stat* entry) {
   struct stat own;
   if (entry == nullptr) entry = &own;
   if (path.empty()) return std::nullopt;

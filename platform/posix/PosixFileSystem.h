@@ -30,8 +30,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   // the bytes as they stand where such an entry exists, else the UTF-8 form of
   // their Windows-1251 reading. Nothing when some component names no entry.
   // entry, when given, receives the lstat of what was found.
-  static std::optional<std::string> Resolve(const std::string& path,
-                                            struct stat* entry = nullptr);
+  static std::optional<std::string> Resolve(const std::string& path, struct stat* entry = nullptr);
 
  private:
   // The last path NamesExistingFile found to be a file, and where it is on disk.
