@@ -1,10 +1,14 @@
-// Program entry. The window is not built yet; until it is, say so plainly.
-#include <cstdio>
+// Program entry: the application object, the main window, the event loop.
+#include "Forms.h"
+#include "MainU.h"
+#include "SystemFileSystem.h"
 
 int main() {
-  std::fputs(
-      "Quinterel: the main window is not built yet.\n"
-      "The conversion core and its tests are in place: run `make test`.\n",
-      stderr);
-  return 1;
+  widgets::Application->Initialize();
+  const auto file_system = platform::MakeSystemFileSystem();
+  TfmMain main_window(*file_system);
+  fmMain = &main_window;
+  widgets::Application->Run(main_window);
+  fmMain = nullptr;
+  return 0;
 }

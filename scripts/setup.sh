@@ -7,11 +7,15 @@ packages=(
   # build
   g++ cmake ninja-build make pkg-config
   # libraries
-  libicu-dev
+  libicu-dev qt6-base-dev libcanberra-dev
+  # what the window needs at run time: fonts, the sound theme
+  fonts-dejavu-core sound-theme-freedesktop
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   # test data: a Bulgarian word list; glibc's iconv supplies the DOS tables
   wbulgarian libc-bin
+  # screenshots of the window: a virtual display and a grabber
+  xvfb imagemagick
 )
 
 missing=()

@@ -1,0 +1,47 @@
+// The system's message box, folder picker and sounds, behind one interface so
+// that tests can answer them instead of a person.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace widgets {
+
+// Message box types, in the system's vocabulary.
+inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbIconInformation = 0x40;
+// The button a message box returns for OK.
+inline constexpr int kIdOk = 1;
+
+// The separator between a path's folders on this system.
+extern const char kPathDelimiter;
+
+class SystemDialogs {
+ public:
+  virtual ~SystemDialogs() = default;
+
+  // Shows a message box that no window owns, returning the button pressed once
+  // it is dismissed. Texts are ANSI byte strings.
+  virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+
+  // The browse-for-folder dialog, titled title, with start_folder (an ANSI
+  // path, or empty) selected; the chosen folder's ANSI path, or nothing when
+  // the user cancels or the dialog cannot open.
+  virtual std::optional<std::string> BrowseForFolder(const std::string& title,
+                                                     const std::string& start_folder) = 0;
+
+  // Plays the system's sound for a message box of the given type.
+  virtual void MessageBeep(unsigned type) = 0;
+};
+
+// The dialogs in use: the system's own, unless replaced.
+SystemDialogs& Dialogs();
+// Puts replacement in place of the system's dialogs; nullptr restores them.
+void ReplaceDialogs(SystemDialogs* replacement);
+
+// The folder picker. Empties folder first when it names no existing folder,
+// then opens the browse dialog, titled caption, at it; when the user chooses a
+// folder, stores its path in folder and returns true.
+bool SelectDirectory(const std::string& caption, std::string& folder);
+
+}  // namespace widgets

@@ -1,0 +1,184 @@
+// The window classes the program is written against: a form and the standard
+// controls it holds, with the application object that runs them. Texts are
+// byte strings in the system's ANSI code page. Each backend (Qt, Win32)
+// implements this header; nothing here names a toolkit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace widgets {
+
+// Colours the controls are painted in, from the system's scheme.
+enum class TColor { kButtonFace, kWindow, kWhite };
+
+class TWinControl;
+
+// Anything placed on a form, at a position relative to its parent's client area.
+class TControl {
+ public:
+  struct Native;  // the backend's control: a widget, a window handle
+
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+  virtual ~TControl();
+
+  void SetBounds(int left, int top, int width, int height);
+  // Names the control, for tests and for anything that looks controls up.
+  void SetName(const std::string& name);
+  Native& native() const { return *native_; }
+
+ protected:
+  explicit TControl(std::unique_ptr<Native> native);
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+// A control that can hold the focus or other controls.
+class TWinControl : public TControl {
+ public:
+  // Position in the Tab key's order among the controls of the same parent.
+  void SetTabOrder(int tab_order);
+  void SetFocus();
+  bool Focused() const;
+
+ protected:
+  using TControl::TControl;
+};
+
+class TButton final : public TWinControl {
+ public:
+  // caption marks its access key with '&'.
+  TButton(TWinControl& parent, const std::string& caption);
+  // Enter clicks the default button unless the focused control takes the key.
+  void SetDefault(bool is_default);
+  // Esc clicks the cancel button.
+  void SetCancel(bool is_cancel);
+  // Runs the handler as a click by the user would.
+  void Click();
+
+  std::function<void()> OnClick;
+};
+
+class TLabel final : public TControl {
+ public:
+  TLabel(TWinControl& parent, const std::string& caption);
+  void SetBold(bool bold);
+};
+
+// A single-line edit.
+class TEdit final : public TWinControl {
+ public:
+  explicit TEdit(TWinControl& parent);
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  void SetReadOnly(bool read_only);
+  void SetColor(TColor color);
+
+ private:
+  std::string text_;  // exactly as set; the control shows what it reads as
+};
+
+// A multi-line edit whose lines are a list of entries, one a line, no wrapping.
+class TMemo final : public TWinControl {
+ public:
+  explicit TMemo(TWinControl& parent);
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  const std::string& Line(int index) const { return lines_.at(index); }
+  void ClearLines();
+  void SetLines(const std::vector<std::string>& lines);
+  void SetReadOnly(bool read_only);
+  void SetColor(TColor color);
+  void SetVerticalScrollBar(bool shown);
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+class TProgressBar final : public TWinControl {
+ public:
+  explicit TProgressBar(TWinControl& parent);
+  void SetRange(int minimum, int maximum);
+  int Max() const { return maximum_; }
+  void SetStep(int step) { step_ = step; }
+  // Advances the position by the step, up to the maximum.
+  void StepIt();
+  int Position() const { return position_; }
+  void SetPosition(int position);
+
+ private:
+  void Update();  // shows the state below
+
+  int minimum_ = 0;
+  int maximum_ = 100;
+  int step_ = 1;
+  int position_ = 0;
+};
+
+// A container for other controls.
+class TPanel final : public TWinControl {
+ public:
+  explicit TPanel(TWinControl& parent);
+  void SetColor(TColor color);
+};
+
+// A line drawn along one edge, separating parts of a form.
+class TBevel final : public TControl {
+ public:
+  enum class Shape { kTopLine, kBottomLine };
+  TBevel(TWinControl& parent, Shape shape);
+};
+
+// A picture, sized to itself.
+class TImage final : public TControl {
+ public:
+  explicit TImage(TWinControl& parent);
+  // Shows the program's own icon.
+  void ShowProgramIcon();
+};
+
+// A top-level window of fixed size.
+class TForm : public TWinControl {
+ public:
+  ~TForm() override;
+
+  void SetCaption(const std::string& caption);
+  // Places the window on the screen and fixes the size of its client area.
+  void SetPlacement(int left, int top, int client_width, int client_height);
+  // Shows the window, focusing the first control in Tab order.
+  void Show();
+  // Asks the window to close, as its title bar's close button does.
+  void Close();
+  bool Visible() const;
+  // Makes closing this window end the application's event loop.
+  void SetMainForm();
+
+ protected:
+  TForm();
+  // Asked before the window closes, whatever closes it; false keeps it open.
+  virtual bool CloseQuery() { return true; }
+};
+
+// The program's application object: the event loop and the windows it runs.
+class TApplication {
+ public:
+  void Initialize();
+  // The name the desktop shows for the program, on its task-bar button.
+  void SetTitle(const std::string& title);
+  const std::string& Title() const { return title_; }
+  // Runs the event loop until main_form closes; its closing ends the program
+  // whatever other windows are open.
+  void Run(TForm& main_form);
+  // Handles every window event that is waiting, then returns.
+  void ProcessMessages();
+
+ private:
+  std::string title_;
+};
+
+extern TApplication* Application;
+
+}  // namespace widgets

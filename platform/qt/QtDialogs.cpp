@@ -1,0 +1,96 @@
+// The system's dialogs and sounds on a Linux desktop: Qt's message box and
+// folder dialog, and the freedesktop sound theme through libcanberra.
+#include <canberra.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "AnsiText.h"
+#include "Dialogs.h"
+#include "PosixFileSystem.h"
+
+namespace widgets {
+
+const char kPathDelimiter = '/';
+
+namespace {
+
+bool NamesExistingFolder(const std::string& folder) {
+  const std::optional<std::string> disk_path = platform::PosixFileSystem::Resolve(folder);
+  struct stat target;
+  return disk_path && stat(disk_path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+// Plays a sound-theme event; false when no sound could be played.
+bool PlayThemeSound(const char* event_id) {
+  static ca_context* context = [] {
+    ca_context* created = nullptr;
+    return ca_context_create(&created) == CA_SUCCESS ? created : nullptr;
+  }();
+  return context != nullptr &&
+         ca_context_play(context, 0, CA_PROP_EVENT_ID, event_id, nullptr) == CA_SUCCESS;
+}
+
+class DesktopDialogs final : public SystemDialogs {
+ public:
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    QString message = FromAnsi(text);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QMessageBox::Icon icon =
+        (type & kMbIconInformation) != 0 ? QMessageBox::Information : QMessageBox::NoIcon;
+    QMessageBox box(icon, FromAnsi(caption), message, QMessageBox::Ok);
+    // Owned by no window, the box blocks its caller but no other window.
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop until_dismissed;
+    QObject::connect(&box, &QMessageBox::finished, &until_dismissed, &QEventLoop::quit);
+    box.show();
+    until_dismissed.exec();
+    return kIdOk;
+  }
+
+  std::optional<std::string> BrowseForFolder(const std::string& title,
+                                             const std::string& start_folder) override {
+    QFileDialog dialog(QApplication::activeWindow(), FromAnsi(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (const auto disk_path = platform::PosixFileSystem::Resolve(start_folder)) {
+      dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(*disk_path)));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return std::nullopt;
+    }
+    return ToAnsi(dialog.selectedFiles().constFirst());
+  }
+
+  void MessageBeep(unsigned type) override {
+    const char* event_id =
+        (type & kMbIconInformation) != 0 ? "dialog-information" : "bell-window-system";
+    if (!PlayThemeSound(event_id)) QApplication::beep();
+  }
+};
+
+SystemDialogs* replacement_dialogs = nullptr;
+
+}  // namespace
+
+SystemDialogs& Dialogs() {
+  static DesktopDialogs desktop_dialogs;
+  return replacement_dialogs != nullptr ? *replacement_dialogs : desktop_dialogs;
+}
+
+void ReplaceDialogs(SystemDialogs* replacement) { replacement_dialogs = replacement; }
+
+bool SelectDirectory(const std::string& caption, std::string& folder) {
+  if (!NamesExistingFolder(folder)) folder.clear();
+  const std::optional<std::string> chosen = Dialogs().BrowseForFolder(caption, folder);
+  if (!chosen) return false;
+  folder = *chosen;
+  return true;
+}
+
+}  // namespace widgets

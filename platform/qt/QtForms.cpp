@@ -1,0 +1,413 @@
+// The window classes over Qt Widgets: each control is one QWidget placed by
+// absolute geometry, as the form's fixed layout asks.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <cassert>
+
+#include "AnsiText.h"
+#include "Forms.h"
+#include "ProgramIcon.h"
+
+namespace widgets {
+
+struct TControl::Native {
+  QWidget* widget;
+};
+
+namespace {
+
+TApplication application_object;
+
+const char kTabOrderProperty[] = "zamblixTabOrder";
+
+QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
+
+template <typename Widget>
+Widget* As(const TControl& control) {
+  auto* widget = static_cast<Widget*>(WidgetOf(control));
+  assert(qobject_cast<Widget*>(WidgetOf(control)) && "a control is always its own kind");
+  return widget;
+}
+
+std::unique_ptr<TControl::Native> Wrap(QWidget* widget) {
+  return std::make_unique<TControl::Native>(TControl::Native{widget});
+}
+
+QColor ColorOf(TColor color, const QPalette& palette) {
+  switch (color) {
+    case TColor::kButtonFace:
+      return palette.color(QPalette::Button);
+    case TColor::kWindow:
+      return palette.color(QPalette::Base);
+    case TColor::kWhite:
+      return Qt::white;
+  }
+  return palette.color(QPalette::Button);
+}
+
+void Paint(QWidget* widget, QPalette::ColorRole role, TColor color) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, ColorOf(color, palette));
+  widget->setPalette(palette);
+}
+
+// The focusable controls under parent, in Tab order, parents before children.
+void CollectTabChain(QWidget* parent, std::vector<QWidget*>& chain) {
+  std::vector<QWidget*> children;
+  for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->property(kTabOrderProperty).isValid()) children.push_back(child);
+  }
+  std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
+    return a->property(kTabOrderProperty).toInt() < b->property(kTabOrderProperty).toInt();
+  });
+  for (QWidget* child : children) {
+    if ((child->focusPolicy() & Qt::TabFocus) != 0) chain.push_back(child);
+    CollectTabChain(child, chain);
+  }
+}
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The form's window: it routes Enter and Esc to the default and cancel buttons
+// and asks the form before it closes.
+class FormWidget final : public QWidget {
+ public:
+  explicit FormWidget(std::function<bool()> close_query)
+      : close_query_(std::move(close_query)) {}
+
+  QPushButton* default_button = nullptr;
+  QPushButton* cancel_button = nullptr;
+  bool is_main_form = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QPushButton* target = nullptr;
+    if (IsEnter(event->key())) {
+      // Outside a dialog a Qt button lets Enter pass; here it clicks the button.
+      auto* focused = qobject_cast<QPushButton*>(focusWidget());
+      target = focused != nullptr ? focused : default_button;
+    } else if (event->key() == Qt::Key_Escape) {
+      target = cancel_button;
+    }
+    if (target == nullptr || !target->isEnabled()) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    target->click();
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    if (!close_query_()) {
+      event->ignore();
+      return;
+    }
+    event->accept();
+    if (is_main_form) QApplication::quit();
+  }
+
+ private:
+  std::function<bool()> close_query_;
+};
+
+FormWidget* FormOf(const TControl& control) {
+  return dynamic_cast<FormWidget*>(WidgetOf(control)->window());
+}
+
+// A list the user reads: Enter stays with it rather than reaching the form.
+class MemoWidget final : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (IsEnter(event->key())) {
+      event->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+
+class BevelWidget final : public QWidget {
+ public:
+  BevelWidget(QWidget* parent, TBevel::Shape shape) : QWidget(parent), shape_(shape) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int y = shape_ == TBevel::Shape::kTopLine ? 0 : height() - 2;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, y, width() - 1, y);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, y + 1, width() - 1, y + 1);
+  }
+
+ private:
+  TBevel::Shape shape_;
+};
+
+}  // namespace
+
+TApplication* Application = &application_object;
+
+// --- TControl, TWinControl ---
+
+TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+TControl::~TControl() { delete native_->widget; }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  native_->widget->setGeometry(left, top, width, height);
+}
+
+void TControl::SetName(const std::string& name) {
+  native_->widget->setObjectName(QString::fromStdString(name));
+}
+
+void TWinControl::SetTabOrder(int tab_order) {
+  WidgetOf(*this)->setProperty(kTabOrderProperty, tab_order);
+}
+
+void TWinControl::SetFocus() { WidgetOf(*this)->setFocus(Qt::OtherFocusReason); }
+
+bool TWinControl::Focused() const { return WidgetOf(*this)->hasFocus(); }
+
+// --- TButton ---
+
+TButton::TButton(TWinControl& parent, const std::string& caption)
+    : TWinControl(Wrap(new QPushButton(FromAnsi(caption), WidgetOf(parent)))) {
+  auto* button = As<QPushButton>(*this);
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, [this] {
+    if (OnClick) OnClick();
+  });
+}
+
+void TButton::SetDefault(bool is_default) {
+  auto* button = As<QPushButton>(*this);
+  button->setDefault(is_default);
+  if (FormWidget* form = FormOf(*this)) {
+    if (is_default) {
+      form->default_button = button;
+    } else if (form->default_button == button) {
+      form->default_button = nullptr;
+    }
+  }
+}
+
+void TButton::SetCancel(bool is_cancel) {
+  auto* button = As<QPushButton>(*this);
+  if (FormWidget* form = FormOf(*this)) {
+    if (is_cancel) {
+      form->cancel_button = button;
+    } else if (form->cancel_button == button) {
+      form->cancel_button = nullptr;
+    }
+  }
+}
+
+void TButton::Click() { As<QPushButton>(*this)->click(); }
+
+// --- TLabel ---
+
+namespace {
+
+// A label sizes itself to its text, as the system's labels do, so a wider
+// font than the layout was drawn with never clips it.
+void FitToText(QLabel* label) { label->setMinimumSize(label->sizeHint()); }
+
+}  // namespace
+
+TLabel::TLabel(TWinControl& parent, const std::string& caption)
+    : TControl(Wrap(new QLabel(FromAnsi(caption), WidgetOf(parent)))) {
+  FitToText(As<QLabel>(*this));
+}
+
+void TLabel::SetBold(bool bold) {
+  auto* label = As<QLabel>(*this);
+  QFont font = label->font();
+  font.setBold(bold);
+  label->setFont(font);
+  FitToText(label);
+}
+
+// --- TEdit ---
+
+TEdit::TEdit(TWinControl& parent) : TWinControl(Wrap(new QLineEdit(WidgetOf(parent)))) {}
+
+void TEdit::SetText(const std::string& text) {
+  text_ = text;
+  auto* edit = As<QLineEdit>(*this);
+  edit->setText(FromAnsi(text));
+  edit->setCursorPosition(0);
+}
+
+void TEdit::SetReadOnly(bool read_only) { As<QLineEdit>(*this)->setReadOnly(read_only); }
+
+void TEdit::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, color); }
+
+// --- TMemo ---
+
+TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent)))) {
+  auto* memo = As<QPlainTextEdit>(*this);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  memo->setTabChangesFocus(true);
+}
+
+void TMemo::ClearLines() {
+  lines_.clear();
+  As<QPlainTextEdit>(*this)->clear();
+}
+
+void TMemo::SetLines(const std::vector<std::string>& lines) {
+  lines_ = lines;
+  std::string joined;
+  for (const std::string& line : lines) {
+    joined += line;
+    joined += '\n';
+  }
+  if (!joined.empty()) joined.pop_back();
+  As<QPlainTextEdit>(*this)->setPlainText(FromAnsi(joined));
+}
+
+void TMemo::SetReadOnly(bool read_only) { As<QPlainTextEdit>(*this)->setReadOnly(read_only); }
+
+void TMemo::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, color); }
+
+void TMemo::SetVerticalScrollBar(bool shown) {
+  As<QPlainTextEdit>(*this)->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn
+                                                               : Qt::ScrollBarAlwaysOff);
+}
+
+// --- TProgressBar ---
+
+TProgressBar::TProgressBar(TWinControl& parent)
+    : TWinControl(Wrap(new QProgressBar(WidgetOf(parent)))) {
+  auto* bar = As<QProgressBar>(*this);
+  bar->setTextVisible(false);
+  bar->setFocusPolicy(Qt::NoFocus);
+  Update();
+}
+
+void TProgressBar::SetRange(int minimum, int maximum) {
+  minimum_ = minimum;
+  maximum_ = maximum;
+  position_ = std::clamp(position_, minimum_, std::max(minimum_, maximum_));
+  Update();
+}
+
+void TProgressBar::StepIt() { SetPosition(position_ + step_); }
+
+void TProgressBar::SetPosition(int position) {
+  position_ = std::clamp(position, minimum_, std::max(minimum_, maximum_));
+  Update();
+}
+
+void TProgressBar::Update() {
+  auto* bar = As<QProgressBar>(*this);
+  // An empty range would make Qt's bar an endless busy animation; show it empty.
+  bar->setRange(minimum_, std::max(maximum_, minimum_ + 1));
+  bar->setValue(position_);
+}
+
+// --- TPanel, TBevel, TImage ---
+
+TPanel::TPanel(TWinControl& parent) : TWinControl(Wrap(new QWidget(WidgetOf(parent)))) {
+  WidgetOf(*this)->setFocusPolicy(Qt::NoFocus);
+}
+
+void TPanel::SetColor(TColor color) {
+  QWidget* panel = WidgetOf(*this);
+  panel->setAutoFillBackground(true);
+  Paint(panel, QPalette::Window, color);
+}
+
+TBevel::TBevel(TWinControl& parent, Shape shape)
+    : TControl(Wrap(new BevelWidget(WidgetOf(parent), shape))) {}
+
+TImage::TImage(TWinControl& parent) : TControl(Wrap(new QLabel(WidgetOf(parent)))) {}
+
+void TImage::ShowProgramIcon() {
+  auto* image = As<QLabel>(*this);
+  const QPixmap icon = ProgramIcon();
+  image->setPixmap(icon);
+  image->resize(icon.size());
+}
+
+// --- TForm ---
+
+TForm::TForm() : TWinControl(Wrap(new FormWidget([this] { return CloseQuery(); }))) {
+  QWidget* window = WidgetOf(*this);
+  window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  window->setFont(font);
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetCaption(const std::string& caption) {
+  WidgetOf(*this)->setWindowTitle(FromAnsi(caption));
+}
+
+void TForm::SetPlacement(int left, int top, int client_width, int client_height) {
+  QWidget* window = WidgetOf(*this);
+  window->setFixedSize(client_width, client_height);
+  window->move(left, top);
+}
+
+void TForm::Show() {
+  QWidget* window = WidgetOf(*this);
+  std::vector<QWidget*> chain;
+  CollectTabChain(window, chain);
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  window->show();
+  if (!chain.empty()) chain.front()->setFocus(Qt::TabFocusReason);
+}
+
+void TForm::Close() { WidgetOf(*this)->close(); }
+
+bool TForm::Visible() const { return WidgetOf(*this)->isVisible(); }
+
+void TForm::SetMainForm() { static_cast<FormWidget*>(WidgetOf(*this))->is_main_form = true; }
+
+// --- TApplication ---
+
+void TApplication::Initialize() {
+  if (QApplication::instance() == nullptr) {
+    static int argc = 1;
+    static char name[] = "zamblix";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives until the process ends
+  }
+  QApplication::setWindowIcon(QIcon(ProgramIcon()));
+  QApplication::setDesktopFileName(QStringLiteral("zamblix"));
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  QApplication::setApplicationName(FromAnsi(title));
+}
+
+void TApplication::Run(TForm& main_form) {
+  main_form.SetMainForm();
+  main_form.Show();
+  QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QApplication::processEvents(); }
+
+}  // namespace widgets

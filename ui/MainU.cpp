@@ -1,0 +1,171 @@
+// The main window's layout and its command handlers; the work itself is the
+// conversion code's.
+#include "MainU.h"
+
+#include "ConversionRun.h"
+#include "Dialogs.h"
+#include "FolderListing.h"
+
+using widgets::TBevel;
+using widgets::TColor;
+
+TfmMain* fmMain = nullptr;
+
+namespace {
+
+const char kFolderPickerTitle[] = "Select folder :";
+const char kAboutTitle[] = "Zamblix";
+const char kAboutText[] =
+    "Zamblix v1.0\r\n"
+    "\r\n"
+    "The Quinterel project\r\n"
+    "https://quinterel.example.org\r\n"
+    "zamblix@example.org";
+
+}  // namespace
+
+// The conversion run's view of this window. The run keeps to the folder and
+// entries it read at its start, so what the user does meanwhile cannot steer it.
+class TfmMain::ConversionWindow final : public conversion::RunWindow {
+ public:
+  explicit ConversionWindow(TfmMain& form) : form_(form) {}
+
+  int EntryCount() override { return form_.mmFiles.LineCount(); }
+  std::string Entry(int index) override { return form_.mmFiles.Line(index); }
+  std::string FolderText() override { return form_.edtFolder.Text(); }
+  void SetProgressMax(int maximum) override { form_.pbProgress.SetRange(0, maximum); }
+  void StepProgress() override { form_.pbProgress.StepIt(); }
+  void SetProgressPosition(int position) override { form_.pbProgress.SetPosition(position); }
+  void ClearFiles() override { form_.mmFiles.ClearLines(); }
+  void FillFiles(const std::vector<std::string>& entries) override {
+    form_.mmFiles.SetLines(entries);
+  }
+  void ProcessPendingEvents() override { widgets::Application->ProcessMessages(); }
+  bool CloseRequested() override { return form_.close_requested_; }
+  void PlayInformationSound() override {
+    widgets::Dialogs().MessageBeep(widgets::kMbIconInformation);
+  }
+
+ private:
+  TfmMain& form_;
+};
+
+TfmMain::TfmMain(conversion::FileSystem& file_system)
+    : btnBrowse(*this, "&Browse"),
+      pnlBottom(*this),
+      btnClose(pnlBottom, "E&xit"),
+      btnAbout(pnlBottom, "&About"),
+      bvlBottom(*this, TBevel::Shape::kBottomLine),
+      pnlTop(*this),
+      bvlTop(*this, TBevel::Shape::kTopLine),
+      imgIcon(pnlTop),
+      lblCaption(pnlTop, "Quinterel"),
+      lblInfo(pnlTop, "Converts DOS to Windows cyrillic file names"),
+      edtFolder(*this),
+      lblBrowse(*this, "Folder containing the files :"),
+      btnConvert(pnlBottom, "&Convert"),
+      mmFiles(*this),
+      lblFiles(*this, "Files found in this folder :"),
+      pbProgress(*this),
+      file_system_(file_system) {
+  ApplyLayout();
+  btnBrowse.OnClick = [this] { btnBrowseClick(); };
+  btnClose.OnClick = [this] { btnCloseClick(); };
+  btnAbout.OnClick = [this] { btnAboutClick(); };
+  btnConvert.OnClick = [this] { btnConvertClick(); };
+  FormCreate();
+}
+
+void TfmMain::ApplyLayout() {
+  SetName("fmMain");
+  SetCaption("Quinterel");
+  SetPlacement(340, 112, 346, 350);
+
+  const auto place = [](widgets::TControl& control, const char* name, int left, int top,
+                        int width, int height) {
+    control.SetName(name);
+    control.SetBounds(left, top, width, height);
+  };
+  place(bvlBottom, "bvlBottom", 0, 311, 346, 8);
+  place(bvlTop, "bvlTop", 0, 49, 346, 8);
+  place(lblBrowse, "lblBrowse", 16, 80, 126, 13);
+  place(lblFiles, "lblFiles", 16, 168, 116, 13);
+  place(btnBrowse, "btnBrowse", 264, 120, 65, 25);
+  place(pnlBottom, "pnlBottom", 0, 319, 346, 31);
+  place(btnClose, "btnClose", 264, 4, 66, 25);
+  place(btnAbout, "btnAbout", 16, 4, 49, 25);
+  place(btnConvert, "btnConvert", 176, 4, 83, 25);
+  place(pnlTop, "pnlTop", 0, 0, 346, 49);
+  place(imgIcon, "imgIcon", 8, 8, 32, 32);
+  place(lblCaption, "lblCaption", 48, 8, 124, 13);
+  place(lblInfo, "lblInfo", 64, 25, 208, 13);
+  place(edtFolder, "edtFolder", 16, 96, 313, 21);
+  place(mmFiles, "mmFiles", 16, 184, 313, 89);
+  place(pbProgress, "pbProgress", 16, 272, 313, 16);
+
+  btnBrowse.SetTabOrder(0);
+  pnlBottom.SetTabOrder(1);
+  btnAbout.SetTabOrder(0);
+  btnClose.SetTabOrder(1);
+  btnConvert.SetTabOrder(2);
+  pnlTop.SetTabOrder(2);
+  edtFolder.SetTabOrder(3);
+  mmFiles.SetTabOrder(4);
+  pbProgress.SetTabOrder(5);
+
+  btnClose.SetCancel(true);
+  btnConvert.SetDefault(true);
+  pnlTop.SetColor(TColor::kWhite);
+  imgIcon.ShowProgramIcon();
+  lblCaption.SetBold(true);
+  edtFolder.SetReadOnly(true);
+  edtFolder.SetColor(TColor::kButtonFace);
+  mmFiles.SetReadOnly(true);
+  mmFiles.SetColor(TColor::kButtonFace);
+  mmFiles.SetVerticalScrollBar(true);
+  pbProgress.SetRange(0, 100);
+  pbProgress.SetStep(1);
+  pbProgress.SetPosition(0);
+}
+
+void TfmMain::FormCreate() { widgets::Application->SetTitle("Zamblix"); }
+
+void TfmMain::btnCloseClick() { Close(); }
+
+bool TfmMain::CloseQuery() {
+  if (!converting_) return true;
+  // The run stops after the entry in hand and then closes the window.
+  close_requested_ = true;
+  return false;
+}
+
+void TfmMain::btnAboutClick() {
+  widgets::Dialogs().MessageBox(kAboutText, kAboutTitle,
+                                widgets::kMbOk | widgets::kMbIconInformation);
+}
+
+void TfmMain::btnBrowseClick() {
+  if (converting_) return;  // the run keeps to the folder it started on
+  std::string folder_text = edtFolder.Text();
+  if (widgets::SelectDirectory(kFolderPickerTitle, folder_text) &&
+      !folder_text.ends_with(widgets::kPathDelimiter)) {
+    folder_text += widgets::kPathDelimiter;
+  }
+  edtFolder.SetText(folder_text);
+  mmFiles.ClearLines();
+  mmFiles.SetLines(ListFiles(folder_text));
+  btnConvert.SetFocus();
+}
+
+void TfmMain::btnConvertClick() {
+  if (converting_) return;  // one run at a time
+  converting_ = true;
+  ConversionWindow window(*this);
+  conversion::RunConversion(window, file_system_);
+  converting_ = false;
+  if (close_requested_) Close();
+}
+
+std::vector<std::string> TfmMain::ListFiles(const std::string& folder_text) {
+  return conversion::ListFiles(file_system_, folder_text);
+}

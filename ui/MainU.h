@@ -1,0 +1,54 @@
+// The main window: a folder field, the list of its files, a progress bar and
+// the four commands Browse, Convert, About and Exit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "Forms.h"
+
+class TfmMain final : public widgets::TForm {
+ public:
+  // Builds the window from its layout over file_system, which must outlive it.
+  explicit TfmMain(conversion::FileSystem& file_system);
+
+  widgets::TButton btnBrowse;
+  widgets::TPanel pnlBottom;
+  widgets::TButton btnClose;
+  widgets::TButton btnAbout;
+  widgets::TBevel bvlBottom;
+  widgets::TPanel pnlTop;
+  widgets::TBevel bvlTop;
+  widgets::TImage imgIcon;
+  widgets::TLabel lblCaption;
+  widgets::TLabel lblInfo;
+  widgets::TEdit edtFolder;
+  widgets::TLabel lblBrowse;
+  widgets::TButton btnConvert;
+  widgets::TMemo mmFiles;
+  widgets::TLabel lblFiles;
+  widgets::TProgressBar pbProgress;
+
+  void btnCloseClick();
+  void btnBrowseClick();
+  void btnConvertClick();
+  void btnAboutClick();
+  void FormCreate();
+
+ protected:
+  bool CloseQuery() override;
+
+ private:
+  class ConversionWindow;
+
+  void ApplyLayout();
+  std::vector<std::string> ListFiles(const std::string& folder_text);
+
+  conversion::FileSystem& file_system_;
+  bool converting_ = false;       // a conversion run is in progress
+  bool close_requested_ = false;  // the user asked to close during that run
+};
+
+// The program's main window, while it exists.
+extern TfmMain* fmMain;
