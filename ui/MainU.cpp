@@ -81,8 +81,8 @@ void TfmMain::ApplyLayout() {
   SetCaption("Quinterel");
   SetPlacement(340, 112, 346, 350);
 
-  const auto place = [](widgets::TControl& control, const char* name, int left, int top,
-                        int width, int height) {
+  const auto place = [](widgets::TControl& control, const char* name, int left, int top, int width,
+                        int height) {
     control.SetName(name);
     control.SetBounds(left, top, width, height);
   };

@@ -80,8 +80,7 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 // and asks the form before it closes.
 class FormWidget final : public QWidget {
  public:
-  explicit FormWidget(std::function<bool()> close_query)
-      : close_query_(std::move(close_query)) {}
+  explicit FormWidget(std::function<bool()> close_query) : close_query_(std::move(close_query)) {}
 
   QPushButton* default_button = nullptr;
   QPushButton* cancel_button = nullptr;
@@ -287,7 +286,7 @@ void TMemo::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, colo
 
 void TMemo::SetVerticalScrollBar(bool shown) {
   As<QPlainTextEdit>(*this)->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn
-                                                               : Qt::ScrollBarAlwaysOff);
+                                                              : Qt::ScrollBarAlwaysOff);
 }
 
 // --- TProgressBar ---

@@ -1,0 +1,445 @@
+// The main window under Qt's offscreen platform, with the dialogs answered by
+// the test and real folders on disk.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "AnsiCodePage.h"
+#include "Dialogs.h"
+#include "MainU.h"
+#include "NameMapping.h"
+#include "PosixFileSystem.h"
+#include "TempFolder.h"
+
+using testing_support::TempFolder;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Dialogs that record what they were asked and answer as the test says.
+class ScriptedDialogs final : public widgets::SystemDialogs {
+ public:
+  struct Box {
+    std::string text;
+    std::string caption;
+    unsigned type;
+  };
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    boxes.push_back({text, caption, type});
+    return widgets::kIdOk;
+  }
+  std::optional<std::string> BrowseForFolder(const std::string& title,
+                                             const std::string& start_folder) override {
+    picker_titles.push_back(title);
+    picker_starts.push_back(start_folder);
+    return answer;
+  }
+  void MessageBeep(unsigned type) override { beeps.push_back(type); }
+
+  std::optional<std::string> answer;  // the folder the user picks; nothing cancels
+  std::vector<Box> boxes;
+  Strings picker_titles;
+  Strings picker_starts;
+  std::vector<unsigned> beeps;
+};
+
+QWidget* Widget(const char* name) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == name) return window;
+    if (auto* child = window->findChild<QWidget*>(name)) return child;
+  }
+  return nullptr;
+}
+
+Strings Lines(const widgets::TMemo& memo) {
+  Strings lines;
+  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.Line(i));
+  return lines;
+}
+
+// Runs action the first time the window handles events, which during a run is
+// while the first entry is in hand.
+void AtFirstEvents(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void startsEmptyWithFocusOnBrowse();
+  void layout_data();
+  void layout();
+  void escapeEndsTheProgram();
+  void enterClicksTheFocusedButtonOrConvert();
+  void accessKeys_data();
+  void accessKeys();
+  void browse_data();
+  void browse();
+  void browseAtTheRootAddsNoSecondSeparator();
+  void convertRenamesAndRefreshesTheList();
+  void convertWithNoFolderListsTheCurrentDirectory();
+  void browseAndConvertWaitDuringARunButAboutWorks();
+  void exitDuringARunStopsItAndCloses_data();
+  void exitDuringARunStopsItAndCloses();
+  void aboutShowsTheProgramAndCredits();
+
+ private:
+  void Show();
+  void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void BrowseTo(const std::string& folder);
+
+  ScriptedDialogs dialogs_;
+  std::optional<platform::PosixFileSystem> files_;
+  std::unique_ptr<TfmMain> form_;
+  std::optional<TempFolder> folder_;
+};
+
+void MainWindowTest::init() {
+  dialogs_ = ScriptedDialogs();
+  widgets::ReplaceDialogs(&dialogs_);
+  widgets::Application->Initialize();
+  files_.emplace();
+  folder_.emplace();
+  form_ = std::make_unique<TfmMain>(*files_);
+}
+
+void MainWindowTest::cleanup() {
+  form_.reset();
+  folder_.reset();
+  files_.reset();
+  widgets::ReplaceDialogs(nullptr);
+}
+
+void MainWindowTest::Show() {
+  form_->Show();
+  QWidget* window = Widget("fmMain");
+  QApplication::setActiveWindow(window);
+  QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void MainWindowTest::PressKey(int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* window = Widget("fmMain");
+  QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+void MainWindowTest::BrowseTo(const std::string& folder) {
+  dialogs_.answer = folder;
+  form_->btnBrowse.Click();
+  dialogs_.answer.reset();
+}
+
+void MainWindowTest::startsEmptyWithFocusOnBrowse() {
+  Show();
+  QWidget* window = Widget("fmMain");
+  QCOMPARE(window->windowTitle(), QStringLiteral("Quinterel"));
+  QCOMPARE(widgets::Application->Title(), "Zamblix");
+  QCOMPARE(window->pos(), QPoint(340, 112));  // of the frame, as the system places windows
+  QCOMPARE(window->size(), QSize(346, 350));
+  QCOMPARE(window->minimumSize(), window->maximumSize());
+  QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  QCOMPARE(form_->edtFolder.Text(), "");
+  QCOMPARE(form_->mmFiles.LineCount(), 0);
+  QCOMPARE(form_->pbProgress.Position(), 0);
+  QVERIFY(form_->btnBrowse.Focused());
+}
+
+void MainWindowTest::layout_data() {
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("bvlBottom") << QRect(0, 311, 346, 8) << QString();
+  QTest::newRow("bvlTop") << QRect(0, 49, 346, 8) << QString();
+  QTest::newRow("lblBrowse") << QRect(16, 80, 126, 13) << "Folder containing the files :";
+  QTest::newRow("lblFiles") << QRect(16, 168, 116, 13) << "Files found in this folder :";
+  QTest::newRow("btnBrowse") << QRect(264, 120, 65, 25) << "&Browse";
+  QTest::newRow("pnlBottom") << QRect(0, 319, 346, 31) << QString();
+  QTest::newRow("btnClose") << QRect(264, 4, 66, 25) << "E&xit";
+  QTest::newRow("btnAbout") << QRect(16, 4, 49, 25) << "&About";
+  QTest::newRow("btnConvert") << QRect(176, 4, 83, 25) << "&Convert";
+  QTest::newRow("pnlTop") << QRect(0, 0, 346, 49) << QString();
+  QTest::newRow("imgIcon") << QRect(8, 8, 32, 32) << QString();
+  QTest::newRow("lblCaption") << QRect(48, 8, 124, 13) << "Quinterel";
+  QTest::newRow("lblInfo") << QRect(64, 25, 208, 13)
+                           << "Converts DOS to Windows cyrillic file names";
+  QTest::newRow("edtFolder") << QRect(16, 96, 313, 21) << QString();
+  QTest::newRow("mmFiles") << QRect(16, 184, 313, 89) << QString();
+  QTest::newRow("pbProgress") << QRect(16, 272, 313, 16) << QString();
+}
+
+void MainWindowTest::layout() {
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  Show();
+  QWidget* control = Widget(QTest::currentDataTag());
+  QVERIFY(control != nullptr);
+  QCOMPARE(control->pos(), geometry.topLeft());
+  if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && !caption.isEmpty()) {
+    // Labels size themselves to their text, which the font may make wider.
+    QCOMPARE(label->text(), caption);
+    QVERIFY(label->width() >= geometry.width());
+    QVERIFY(label->width() >= label->sizeHint().width());
+    QVERIFY(label->geometry().right() < 346);
+    return;
+  }
+  QCOMPARE(control->size(), geometry.size());
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    QCOMPARE(button->text(), caption);
+    const int text_width = button->fontMetrics().horizontalAdvance(QString(caption).remove('&'));
+    QVERIFY(text_width + 8 <= button->width());
+  }
+}
+
+void MainWindowTest::escapeEndsTheProgram() {
+  bool timed_out = false;
+  QTimer::singleShot(0, [this] {
+    QApplication::setActiveWindow(Widget("fmMain"));
+    PressKey(Qt::Key_Escape);
+  });
+  QTimer::singleShot(5000, [&] {
+    timed_out = true;
+    QApplication::quit();
+  });
+  widgets::Application->Run(*form_);
+  QVERIFY(!timed_out);
+  QVERIFY(!form_->Visible());
+}
+
+void MainWindowTest::enterClicksTheFocusedButtonOrConvert() {
+  Show();
+  PressKey(Qt::Key_Return);  // Browse holds the focus and takes Enter itself
+  QCOMPARE(dialogs_.picker_titles, Strings{"Select folder :"});
+  QVERIFY(dialogs_.beeps.empty());
+
+  form_->edtFolder.SetFocus();
+  PressKey(Qt::Key_Return);  // the edit lets Enter pass to Convert
+  QCOMPARE(dialogs_.beeps.size(), 1u);
+
+  form_->mmFiles.SetFocus();
+  PressKey(Qt::Key_Enter);  // the list keeps Enter
+  QCOMPARE(dialogs_.beeps.size(), 1u);
+
+  form_->btnAbout.SetFocus();
+  PressKey(Qt::Key_Return);
+  QCOMPARE(dialogs_.boxes.size(), 1u);
+  QCOMPARE(dialogs_.beeps.size(), 1u);
+}
+
+void MainWindowTest::accessKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("boxes");
+  QTest::addColumn<int>("pickers");
+  QTest::addColumn<int>("beeps");
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("Alt+B browses") << int(Qt::Key_B) << 0 << 1 << 0 << false;
+  QTest::newRow("Alt+C converts") << int(Qt::Key_C) << 0 << 0 << 1 << false;
+  QTest::newRow("Alt+A shows about") << int(Qt::Key_A) << 1 << 0 << 0 << false;
+  QTest::newRow("Alt+X exits") << int(Qt::Key_X) << 0 << 0 << 0 << true;
+}
+
+void MainWindowTest::accessKeys() {
+  QFETCH(int, key);
+  QFETCH(int, boxes);
+  QFETCH(int, pickers);
+  QFETCH(int, beeps);
+  QFETCH(bool, closed);
+  Show();
+  PressKey(key, Qt::AltModifier);
+  QTRY_COMPARE(static_cast<int>(dialogs_.boxes.size() + dialogs_.picker_starts.size() +
+                                dialogs_.beeps.size()) +
+                   (form_->Visible() ? 0 : 1),
+               1);
+  QCOMPARE(static_cast<int>(dialogs_.boxes.size()), boxes);
+  QCOMPARE(static_cast<int>(dialogs_.picker_starts.size()), pickers);
+  QCOMPARE(static_cast<int>(dialogs_.beeps.size()), beeps);
+  QCOMPARE(!form_->Visible(), closed);
+}
+
+// Each row: where the folder field stands before Browse, and what the user
+// does in the picker. "chosen" is the temporary folder with files a.txt, b.txt.
+void MainWindowTest::browse_data() {
+  QTest::addColumn<QString>("before");  // "", "chosen" or "vanished"
+  QTest::addColumn<bool>("pick");       // the user picks the temporary folder
+  QTest::addColumn<QString>("picker_start");
+  QTest::addColumn<QString>("after");  // "", or "chosen" for the folder with a '/'
+  QTest::newRow("pick at start") << "" << true << ""
+                                 << "chosen";
+  QTest::newRow("cancel at start") << "" << false << ""
+                                   << "";
+  QTest::newRow("pick again") << "chosen" << true << "chosen"
+                              << "chosen";
+  QTest::newRow("cancel keeps the folder") << "chosen" << false << "chosen"
+                                           << "chosen";
+  QTest::newRow("cancel after the folder vanished") << "vanished" << false << ""
+                                                    << "";
+}
+
+void MainWindowTest::browse() {
+  QFETCH(QString, before);
+  QFETCH(bool, pick);
+  QFETCH(QString, picker_start);
+  QFETCH(QString, after);
+
+  TempFolder current_directory;
+  current_directory.AddFile("in-current-directory");
+  const auto previous_directory = std::filesystem::current_path();
+  std::filesystem::current_path(current_directory.Text());
+  folder_->AddFile("b.txt");
+  folder_->AddFile("a.txt");
+  TempFolder doomed;
+  const std::string chosen = folder_->Text();
+  const auto expand = [&](const QString& name) {
+    return name == "chosen" ? chosen : name == "vanished" ? doomed.Text() : std::string();
+  };
+  Show();
+  if (!before.isEmpty()) {
+    BrowseTo(expand(before));
+    QCOMPARE(form_->edtFolder.Text(), expand(before));
+  }
+  if (before == "vanished") std::filesystem::remove(doomed.Text());
+  dialogs_.picker_starts.clear();
+  form_->btnAbout.SetFocus();
+
+  dialogs_.answer =
+      pick ? std::optional<std::string>(chosen.substr(0, chosen.size() - 1)) : std::nullopt;
+  form_->btnBrowse.Click();
+  std::filesystem::current_path(previous_directory);
+
+  QCOMPARE(dialogs_.picker_starts, Strings{expand(picker_start)});
+  QCOMPARE(form_->edtFolder.Text(), expand(after));
+  QCOMPARE(Lines(form_->mmFiles),
+           after.isEmpty() ? Strings{"in-current-directory"} : (Strings{"a.txt", "b.txt"}));
+  QVERIFY(form_->btnConvert.Focused());
+}
+
+void MainWindowTest::browseAtTheRootAddsNoSecondSeparator() {
+  Show();
+  BrowseTo("/");
+  QCOMPARE(form_->edtFolder.Text(), "/");
+}
+
+void MainWindowTest::convertRenamesAndRefreshesTheList() {
+  for (const char* name : {"\x80.txt", "\x81.txt", "\x82.txt", "\x83.txt"}) folder_->AddFile(name);
+  Show();
+  BrowseTo(folder_->Text());
+  QCOMPARE(form_->mmFiles.LineCount(), 4);
+
+  std::optional<std::pair<int, int>> bar_at_first_entry;
+  AtFirstEvents(
+      [&] { bar_at_first_entry.emplace(form_->pbProgress.Position(), form_->pbProgress.Max()); });
+  form_->btnConvert.Click();
+
+  QCOMPARE(bar_at_first_entry, std::make_optional(std::pair{1, 4}));
+  QCOMPARE(form_->pbProgress.Position(), 0);
+  QCOMPARE(Lines(form_->mmFiles), (Strings{"\xC0.txt", "\xC1.txt", "\xC2.txt", "\xC3.txt"}));
+  QCOMPARE(qobject_cast<QPlainTextEdit*>(Widget("mmFiles"))->toPlainText(),
+           QStringLiteral("А.txt\nБ.txt\nВ.txt\nГ.txt"));
+  QCOMPARE(dialogs_.beeps, std::vector<unsigned>{widgets::kMbIconInformation});
+  QVERIFY(std::filesystem::exists(folder_->Path("А.txt")));
+}
+
+void MainWindowTest::convertWithNoFolderListsTheCurrentDirectory() {
+  TempFolder current_directory;
+  current_directory.AddFile("\x80");
+  const auto previous_directory = std::filesystem::current_path();
+  std::filesystem::current_path(current_directory.Text());
+  Show();
+  form_->btnConvert.Click();
+  std::filesystem::current_path(previous_directory);
+  QCOMPARE(form_->pbProgress.Max(), 0);
+  QCOMPARE(Lines(form_->mmFiles), Strings{"\x80"});  // listed, not renamed
+  QCOMPARE(dialogs_.beeps.size(), 1u);
+}
+
+void MainWindowTest::browseAndConvertWaitDuringARunButAboutWorks() {
+  for (const char* name : {"\x80", "\x81"}) folder_->AddFile(name);
+  TempFolder other;
+  other.AddFile("\x82");
+  Show();
+  BrowseTo(folder_->Text());
+  AtFirstEvents([&] {
+    dialogs_.answer = other.Text();
+    form_->btnBrowse.Click();
+    form_->btnConvert.Click();
+    form_->btnAbout.Click();
+  });
+  form_->btnConvert.Click();
+
+  QCOMPARE(dialogs_.picker_starts.size(), 1u);  // only the Browse before the run
+  QCOMPARE(dialogs_.boxes.size(), 1u);
+  QCOMPARE(dialogs_.beeps.size(), 1u);  // one run
+  QCOMPARE(form_->edtFolder.Text(), folder_->Text());
+  QCOMPARE(Lines(form_->mmFiles), (Strings{"\xC0", "\xC1"}));
+  QVERIFY(std::filesystem::exists(other.Path("\x82")));
+}
+
+void MainWindowTest::exitDuringARunStopsItAndCloses_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Exit button") << "button";
+  QTest::newRow("Esc") << "escape";
+  QTest::newRow("title bar") << "title bar";
+}
+
+void MainWindowTest::exitDuringARunStopsItAndCloses() {
+  QFETCH(QString, how);
+  for (const char* name : {"\x80", "\x81", "\x82"}) folder_->AddFile(name);
+  Show();
+  BrowseTo(folder_->Text());
+  const Strings entries = Lines(form_->mmFiles);
+  int events = 0;
+  // Asked for while the second entry is in hand, so only the first is renamed.
+  std::function<void()> on_events = [&] {
+    if (++events < 2) {
+      QTimer::singleShot(0, on_events);
+      return;
+    }
+    if (how == "button") form_->btnClose.Click();
+    if (how == "escape") PressKey(Qt::Key_Escape);
+    if (how == "title bar") Widget("fmMain")->close();
+    QVERIFY(form_->Visible());  // not before the entry in hand is done
+  };
+  AtFirstEvents(on_events);
+  form_->btnConvert.Click();
+
+  QVERIFY(!form_->Visible());
+  std::set<std::string> names;
+  for (const auto& [name, inode] : folder_->NamesWithInodes()) names.insert(name);
+  const auto first_converted =
+      platform::AnsiCodePage::Windows1251().ToUtf8(conversion::ConvertName(entries[0]));
+  QCOMPARE(names, (std::set<std::string>{*first_converted, entries[1], entries[2]}));
+  QVERIFY(dialogs_.beeps.empty());
+}
+
+void MainWindowTest::aboutShowsTheProgramAndCredits() {
+  Show();
+  form_->btnAbout.Click();
+  QCOMPARE(dialogs_.boxes.size(), 1u);
+  const ScriptedDialogs::Box& box = dialogs_.boxes.front();
+  QCOMPARE(box.caption, "Zamblix");
+  QCOMPARE(box.type, widgets::kMbOk | widgets::kMbIconInformation);
+  const QStringList lines = QString::fromStdString(box.text).split("\r\n");
+  QCOMPARE(lines.size(), 5);
+  QCOMPARE(lines[0], "Zamblix v1.0");
+  QCOMPARE(lines[1], "");
+  QVERIFY(lines[3].contains("example.org") && lines[4].contains("@example.org"));
+  QVERIFY(form_->Visible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainUTest.moc"
