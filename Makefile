@@ -21,8 +21,9 @@ test: build
 
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
-	cmake --build $(BENCH_DIR) --target conversion_bench
+	cmake --build $(BENCH_DIR) --target conversion_bench window_bench
 	$(BENCH_DIR)/bench/conversion_bench
+	$(BENCH_DIR)/bench/window_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR)

@@ -82,7 +82,8 @@ class TEdit final : public TWinControl {
   std::string text_;  // exactly as set; the control shows what it reads as
 };
 
-// A multi-line edit whose lines are a list of entries, one a line, no wrapping.
+// A read-only multi-line edit holding a list of entries, one a line, never
+// wrapped. However long the list, filling it costs no more than copying it.
 class TMemo final : public TWinControl {
  public:
   explicit TMemo(TWinControl& parent);
@@ -90,7 +91,6 @@ class TMemo final : public TWinControl {
   const std::string& Line(int index) const { return lines_.at(index); }
   void ClearLines();
   void SetLines(const std::vector<std::string>& lines);
-  void SetReadOnly(bool read_only);
   void SetColor(TColor color);
   void SetVerticalScrollBar(bool shown);
 

@@ -120,7 +120,6 @@ void TfmMain::ApplyLayout() {
   lblCaption.SetBold(true);
   edtFolder.SetReadOnly(true);
   edtFolder.SetColor(TColor::kButtonFace);
-  mmFiles.SetReadOnly(true);
   mmFiles.SetColor(TColor::kButtonFace);
   mmFiles.SetVerticalScrollBar(true);
   pbProgress.SetRange(0, 100);

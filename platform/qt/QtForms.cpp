@@ -1,14 +1,15 @@
 // The window classes over Qt Widgets: each control is one QWidget placed by
 // absolute geometry, as the form's fixed layout asks.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <cassert>
 
@@ -33,7 +34,7 @@ QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
 template <typename Widget>
 Widget* As(const TControl& control) {
   auto* widget = static_cast<Widget*>(WidgetOf(control));
-  assert(qobject_cast<Widget*>(WidgetOf(control)) && "a control is always its own kind");
+  assert(dynamic_cast<Widget*>(WidgetOf(control)) && "a control is always its own kind");
   return widget;
 }
 
@@ -121,19 +122,113 @@ FormWidget* FormOf(const TControl& control) {
   return dynamic_cast<FormWidget*>(WidgetOf(control)->window());
 }
 
-// A list the user reads: Enter stays with it rather than reaching the form.
-class MemoWidget final : public QPlainTextEdit {
+// The memo's view: it draws only the lines in sight, straight from the memo's
+// list, so a folder of a million files fills it at once. Enter stays with it
+// rather than reaching the form.
+class MemoWidget final : public QAbstractScrollArea {
  public:
-  using QPlainTextEdit::QPlainTextEdit;
+  MemoWidget(QWidget* parent, const std::vector<std::string>& lines)
+      : QAbstractScrollArea(parent), lines_(lines) {
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+  }
+
+  // Called whenever the memo's lines changed.
+  void LinesChanged() {
+    UpdateScrollRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+  }
 
  protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const QFontMetrics metrics = fontMetrics();
+    const int first = verticalScrollBar()->value();
+    const int last = std::min<int>(first + VisibleLines() + 1, static_cast<int>(lines_.size()));
+    for (int line = first; line < last; ++line) {
+      const int top = kMargin + (line - first) * metrics.lineSpacing();
+      painter.drawText(kMargin, top + metrics.ascent(), FromAnsi(lines_[line]));
+    }
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
-    if (IsEnter(event->key())) {
-      event->accept();
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        break;
+      case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+      case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+      case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+      case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+      case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+      case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+      default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+  }
+
+ private:
+  static constexpr int kMargin = 2;  // between the frame and the text
+
+  int VisibleLines() const {
+    return std::max(1, (viewport()->height() - 2 * kMargin) / fontMetrics().lineSpacing());
+  }
+
+  void UpdateScrollRange() {
+    const int visible = VisibleLines();
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(lines_.size()) - visible));
+  }
+
+  const std::vector<std::string>& lines_;
+};
+
+// The progress bar's view. Qt redraws a bar for every new value; this one
+// passes a value on only when the drawn length changes, which keeps a step a
+// file cheap on a folder of many files.
+class ProgressWidget final : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+  void Show(int minimum, int maximum, int position) {
+    // An empty range would make Qt's bar an endless busy animation; show it empty.
+    maximum = std::max(maximum, minimum + 1);
+    const int length = static_cast<int>(static_cast<long long>(width()) * (position - minimum) /
+                                        (maximum - minimum));
+    if (minimum == this->minimum() && maximum == this->maximum() && length == shown_length_) {
       return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    shown_length_ = length;
+    setRange(minimum, maximum);
+    setValue(position);
   }
+
+ private:
+  int shown_length_ = -1;
 };
 
 class BevelWidget final : public QWidget {
@@ -256,44 +351,30 @@ void TEdit::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, colo
 
 // --- TMemo ---
 
-TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent)))) {
-  auto* memo = As<QPlainTextEdit>(*this);
-  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  memo->setTabChangesFocus(true);
-}
+TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent), lines_))) {}
 
 void TMemo::ClearLines() {
   lines_.clear();
-  As<QPlainTextEdit>(*this)->clear();
+  As<MemoWidget>(*this)->LinesChanged();
 }
 
 void TMemo::SetLines(const std::vector<std::string>& lines) {
   lines_ = lines;
-  std::string joined;
-  for (const std::string& line : lines) {
-    joined += line;
-    joined += '\n';
-  }
-  if (!joined.empty()) joined.pop_back();
-  As<QPlainTextEdit>(*this)->setPlainText(FromAnsi(joined));
+  As<MemoWidget>(*this)->LinesChanged();
 }
-
-void TMemo::SetReadOnly(bool read_only) { As<QPlainTextEdit>(*this)->setReadOnly(read_only); }
 
 void TMemo::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, color); }
 
 void TMemo::SetVerticalScrollBar(bool shown) {
-  As<QPlainTextEdit>(*this)->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn
-                                                              : Qt::ScrollBarAlwaysOff);
+  As<MemoWidget>(*this)->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn
+                                                          : Qt::ScrollBarAlwaysOff);
 }
 
 // --- TProgressBar ---
 
 TProgressBar::TProgressBar(TWinControl& parent)
-    : TWinControl(Wrap(new QProgressBar(WidgetOf(parent)))) {
-  auto* bar = As<QProgressBar>(*this);
+    : TWinControl(Wrap(new ProgressWidget(WidgetOf(parent)))) {
+  auto* bar = As<ProgressWidget>(*this);
   bar->setTextVisible(false);
   bar->setFocusPolicy(Qt::NoFocus);
   Update();
@@ -313,12 +394,7 @@ void TProgressBar::SetPosition(int position) {
   Update();
 }
 
-void TProgressBar::Update() {
-  auto* bar = As<QProgressBar>(*this);
-  // An empty range would make Qt's bar an endless busy animation; show it empty.
-  bar->setRange(minimum_, std::max(maximum_, minimum_ + 1));
-  bar->setValue(position_);
-}
+void TProgressBar::Update() { As<ProgressWidget>(*this)->Show(minimum_, maximum_, position_); }
 
 // --- TPanel, TBevel, TImage ---
 

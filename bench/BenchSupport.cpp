@@ -1,0 +1,135 @@
+// Legacy-name folders, their bare loops, timing and memory for the benchmarks.
+#include "BenchSupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace bench {
+
+namespace {
+
+std::string LegacyName(int index) {
+  std::string name = "\xA4\xAE\xAA";
+  for (int digit = 0; digit < 4; ++digit) {
+    name.push_back(static_cast<char>(0xA0 + index % 32));
+    index /= 32;
+  }
+  return name + ".txt";
+}
+
+// The on-disk UTF-8 name a legacy name ends up with.
+std::string ConvertedDiskName(const std::string& legacy) {
+  std::string utf8;
+  for (const char byte : legacy) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80) {
+      utf8.push_back(byte);
+    } else {  // а..я are U+0430..U+044F; the DOS bytes 0xA0..0xBF hold them
+      const int code_point = 0x0430 + (value - 0xA0);
+      utf8.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
+}  // namespace
+
+LegacyFolder::LegacyFolder(int file_count) {
+  char pattern[] = "/tmp/zamblix-bench-XXXXXX";
+  path_ = mkdtemp(pattern);
+  fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < file_count; ++i) {
+    const std::string legacy = LegacyName(i);
+    close(openat(fd_, legacy.c_str(), O_CREAT | O_WRONLY, 0644));
+    converted_.emplace(legacy, ConvertedDiskName(legacy));
+  }
+}
+
+LegacyFolder::~LegacyFolder() {
+  close(fd_);
+  std::filesystem::remove_all(path_);
+}
+
+void LegacyFolder::BareConversion(bool lookup) const {
+  std::vector<std::string> found;
+  found.reserve(converted_.size());
+  DIR* dir = opendir(path_.c_str());
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') found.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : found) {
+    const auto converted = converted_.find(name);
+    if (converted == converted_.end()) continue;
+    struct stat own;
+    if (lookup && fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    renameat2(fd_, name.c_str(), fd_, converted->second.c_str(), RENAME_NOREPLACE);
+  }
+}
+
+void LegacyFolder::Restore() const {
+  for (const auto& [legacy, converted] : converted_) {
+    renameat2(fd_, converted.c_str(), fd_, legacy.c_str(), RENAME_NOREPLACE);
+  }
+}
+
+LegacyFolder& FolderOf(int file_count) {
+  static std::map<int, std::unique_ptr<LegacyFolder>> folders;
+  auto& folder = folders[file_count];
+  if (!folder) folder = std::make_unique<LegacyFolder>(file_count);
+  return *folder;
+}
+
+double MillisecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+long PeakKilobytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long peak = -1;
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+  }
+  if (status != nullptr) std::fclose(status);
+  return peak;
+}
+
+long PeakKilobytesOfChild(const std::string& arguments) {
+  char exe[4096];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return -1;
+  exe[length] = '\0';
+  std::FILE* child = popen((std::string(exe) + " " + arguments).c_str(), "r");
+  if (child == nullptr) return -1;
+  long peak = -1;
+  if (std::fscanf(child, "%ld", &peak) != 1) peak = -1;
+  pclose(child);
+  return peak;
+}
+
+void RecordingReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    const bool repeated = run.repetitions > 1;
+    if (repeated && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+      continue;
+    }
+    const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+    figures[name]["ms"] = run.GetAdjustedRealTime();
+    for (const auto& [counter, value] : run.counters) figures[name][counter] = value;
+  }
+}
+
+}  // namespace bench

@@ -1,0 +1,146 @@
+// The conversion run through the real main window (Qt, offscreen) over folders
+// of legacy names, beside the bare system calls the same work needs, and the
+// window's peak memory with a large folder listed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "BenchSupport.h"
+#include "Dialogs.h"
+#include "MainU.h"
+#include "PosixFileSystem.h"
+
+namespace {
+
+using bench::FolderOf;
+using bench::LegacyFolder;
+using bench::MillisecondsOf;
+
+constexpr int kFolderSizes[] = {1'000, 10'000, 100'000};
+constexpr int kRepetitions = 3;
+
+// The user, as far as a benchmark needs one: picks the given folder, hears nothing.
+class BenchDialogs final : public widgets::SystemDialogs {
+ public:
+  int MessageBox(const std::string&, const std::string&, unsigned) override {
+    return widgets::kIdOk;
+  }
+  std::optional<std::string> BrowseForFolder(const std::string&, const std::string&) override {
+    return folder;
+  }
+  void MessageBeep(unsigned) override {}
+
+  std::string folder;
+};
+
+BenchDialogs dialogs;
+
+// Opens the window on the folder, as Browse does.
+void BrowseTo(TfmMain& window, const LegacyFolder& folder) {
+  dialogs.folder = folder.Text();
+  window.btnBrowseClick();
+}
+
+void BM_WindowBrowse(benchmark::State& state) {
+  const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
+  platform::PosixFileSystem files;
+  TfmMain window(files);
+  window.Show();
+  for (auto _ : state) BrowseTo(window, folder);
+}
+
+// Convert, timed, with the bare loops timed beside it in every iteration.
+void BM_WindowRun(benchmark::State& state) {
+  const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
+  platform::PosixFileSystem files;
+  TfmMain window(files);
+  window.Show();
+  double bare_ms = 0;
+  double lookup_ms = 0;
+  for (auto _ : state) {
+    bare_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/false); });
+    folder.Restore();
+    lookup_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/true); });
+    folder.Restore();
+    BrowseTo(window, folder);
+    state.SetIterationTime(MillisecondsOf([&] { window.btnConvertClick(); }) / 1000);
+    folder.Restore();
+  }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["bare_ms"] = benchmark::Counter(bare_ms, average);
+  state.counters["lookup_ms"] = benchmark::Counter(lookup_ms, average);
+}
+
+void RegisterWindowBenchmarks() {
+  for (const int size : kFolderSizes) {
+    benchmark::RegisterBenchmark("BM_WindowBrowse", BM_WindowBrowse)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WindowRun", BM_WindowRun)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+  }
+}
+
+// In a fresh process: the window with the folder of count files listed, then
+// converted; prints the peak resident memory in KiB (0 files: the bare window).
+int PeakWindowChild(int count) {
+  platform::PosixFileSystem files;
+  TfmMain window(files);
+  window.Show();
+  if (count > 0) {
+    LegacyFolder folder(count);
+    BrowseTo(window, folder);
+    window.btnConvertClick();
+  }
+  std::printf("%ld\n", bench::PeakKilobytes());
+  return 0;
+}
+
+void PrintSummary(bench::RecordingReporter& reporter) {
+  std::printf("\n%8s %10s %9s %9s %9s %9s %9s %11s\n", "files", "browse ms", "bare ms", "+lookup",
+              "run ms", "run/bare", "run/+lkp", "peak KiB");
+  for (const int count : kFolderSizes) {
+    const std::string args = std::to_string(count);
+    auto& browse = reporter.figures["BM_WindowBrowse/" + args];
+    auto& run = reporter.figures["BM_WindowRun/" + args];
+    if (browse.empty() || run.empty()) continue;
+    const long peak = bench::PeakKilobytesOfChild("--peak-window " + args);
+    std::printf("%8d %10.1f %9.1f %9.1f %9.1f %9.2f %9.2f %11ld\n", count, browse["ms"],
+                run["bare_ms"], run["lookup_ms"], run["ms"], run["ms"] / run["bare_ms"],
+                run["ms"] / run["lookup_ms"], peak);
+  }
+  std::printf(
+      "browse: Browse listing the folder into the window; run: Convert through the window,\n"
+      "median of %d; bare: one readdir pass and a renameat2 a file in readdir order, timed\n"
+      "beside it; +lookup: and an fstatat a file. peak: a fresh process whose window lists\n"
+      "the folder and converts it; the window alone peaks at %ld KiB.\n",
+      kRepetitions, bench::PeakKilobytesOfChild("--peak-window 0"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  widgets::Application->Initialize();
+  widgets::ReplaceDialogs(&dialogs);
+  if (argc == 3 && std::strcmp(argv[1], "--peak-window") == 0) {
+    return PeakWindowChild(std::atoi(argv[2]));
+  }
+
+  benchmark::Initialize(&argc, argv);
+  RegisterWindowBenchmarks();
+  bench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
