@@ -84,6 +84,7 @@ class MainWindowTest : public QObject {
   void startsEmptyWithFocusOnBrowse();
   void layout_data();
   void layout();
+  void tabWalksTheControlsInTheirOrder();
   void escapeEndsTheProgram();
   void enterClicksTheFocusedButtonOrConvert();
   void accessKeys_data();
@@ -205,6 +206,17 @@ void MainWindowTest::layout() {
     const int text_width = button->fontMetrics().horizontalAdvance(QString(caption).remove('&'));
     QVERIFY(text_width + 8 <= button->width());
   }
+}
+
+void MainWindowTest::tabWalksTheControlsInTheirOrder() {
+  Show();
+  QStringList visited;
+  for (int i = 0; i < 7; ++i) {
+    visited << QApplication::focusWidget()->objectName();
+    PressKey(Qt::Key_Tab);
+  }
+  QCOMPARE(visited, (QStringList{"btnBrowse", "btnAbout", "btnClose", "btnConvert", "edtFolder",
+                                 "mmFiles", "btnBrowse"}));
 }
 
 void MainWindowTest::escapeEndsTheProgram() {
