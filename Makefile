@@ -1,8 +1,11 @@
 # The two commands of the README, and a few for developers.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+WIN64_DIR ?= build-win64
+WIN32_DIR ?= build-win32
+WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
 
-.PHONY: setup build run test bench clean
+.PHONY: setup build run test bench clean windows windows-build windows-test
 
 setup:
 	@scripts/setup.sh
@@ -16,8 +19,28 @@ build: setup $(BUILD_DIR)/build.ninja
 run: build
 	$(BUILD_DIR)/app/zamblix
 
-test: build
+test: build windows-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
+	$(MAKE) --no-print-directory windows-test
+
+# Windows: the same sources over Win32, cross-built for x86_64 (tested under Wine)
+# and i686 (built and checked, as this machine cannot run 32-bit code).
+$(WIN64_DIR)/build.ninja: | setup
+	cmake -S . -B $(WIN64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+
+$(WIN32_DIR)/build.ninja: | setup
+	cmake -S . -B $(WIN32_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQUINTEREL_BUILD_TESTS=OFF
+
+windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
+	cmake --build $(WIN64_DIR)
+	cmake --build $(WIN32_DIR)
+
+windows-test: windows-build
+	scripts/wine-prefix.sh $(WINEPREFIX_DIR)
+	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a ctest --test-dir $(WIN64_DIR) --output-on-failure; \
+	  status=$$?; WINEPREFIX=$(WINEPREFIX_DIR) /usr/lib/wine/wineserver64 -k; exit $$status
 
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
@@ -26,4 +49,4 @@ bench: setup
 	$(BENCH_DIR)/bench/window_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(WIN64_DIR) $(WIN32_DIR)
