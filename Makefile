@@ -37,7 +37,14 @@ windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
 	cmake --build $(WIN64_DIR)
 	cmake --build $(WIN32_DIR)
 
+# Both executables, named for their architecture, in one folder.
+windows: windows-build
+	mkdir -p out/windows
+	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe out/windows/
+	@echo "Windows executables: out/windows/"
+
 windows-test: windows-build
+	scripts/check-pe32.sh $(WIN32_DIR)/app/zamblix-i686.exe
 	scripts/wine-prefix.sh $(WINEPREFIX_DIR)
 	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a ctest --test-dir $(WIN64_DIR) --output-on-failure; \
 	  status=$$?; WINEPREFIX=$(WINEPREFIX_DIR) /usr/lib/wine/wineserver64 -k; exit $$status
@@ -49,4 +56,4 @@ bench: setup
 	$(BENCH_DIR)/bench/window_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(WIN64_DIR) $(WIN32_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(WIN64_DIR) $(WIN32_DIR) out

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ cmake ninja-build make pkg-config
+  g++ cmake ninja-build make pkg-config python3
   # libraries
   libicu-dev qt6-base-dev libcanberra-dev
   # what the window needs at run time: fonts, the sound theme

@@ -24,5 +24,6 @@ fi
 # A server that stays up spares every test Wine's three-second start, and the
 # system processes started now, away from any caller's output, stay with it:
 # started by a test, they would hold its output open and ctest would wait.
-/usr/lib/wine/wineserver64 -p >/dev/null 2>&1 </dev/null
-"$wine" wineboot >/dev/null 2>&1 </dev/null
+# (Both fail harmlessly when the server and its processes already run.)
+/usr/lib/wine/wineserver64 -p >/dev/null 2>&1 </dev/null || true
+"$wine" wineboot >/dev/null 2>&1 </dev/null || true

@@ -19,40 +19,14 @@
 #include "MainU.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
+#include "ScriptedDialogs.h"
 #include "TempFolder.h"
 
 using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
+using testing_support::ScriptedDialogs;
 
 namespace {
-
-// Dialogs that record what they were asked and answer as the test says.
-class ScriptedDialogs final : public widgets::SystemDialogs {
- public:
-  struct Box {
-    std::string text;
-    std::string caption;
-    unsigned type;
-  };
-
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    boxes.push_back({text, caption, type});
-    return widgets::kIdOk;
-  }
-  std::optional<std::string> BrowseForFolder(const std::string& title,
-                                             const std::string& start_folder) override {
-    picker_titles.push_back(title);
-    picker_starts.push_back(start_folder);
-    return answer;
-  }
-  void MessageBeep(unsigned type) override { beeps.push_back(type); }
-
-  std::optional<std::string> answer;  // the folder the user picks; nothing cancels
-  std::vector<Box> boxes;
-  Strings picker_titles;
-  Strings picker_starts;
-  std::vector<unsigned> beeps;
-};
 
 QWidget* Widget(const char* name) {
   for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -1,7 +1,5 @@
 // The Windows file system through the ANSI interface, on real folders, with
 // Windows-1251 as the ANSI code page: listing, the whole run, no replacing.
-#include "Win32FileSystem.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +9,8 @@
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "RecordingWindow.h"
+#include "Win32FileSystem.h"
+#include "Win32Folder.h"
 
 namespace {
 
@@ -18,72 +18,8 @@ using conversion::ListFiles;
 using conversion::RecordingWindow;
 using conversion::RunConversion;
 using platform::Win32FileSystem;
+using testing_support::Folder;
 using Strings = std::vector<std::string>;
-
-// A fresh folder under the temporary directory, removed with its files.
-class Folder {
- public:
-  Folder() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    static int count = 0;
-    path_ = std::string(temp) + "zamblix-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++count);
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~Folder() {
-    for (const std::string& name : Names()) {
-      const std::string path = Path(name);
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
-    }
-    RemoveDirectoryA(path_.c_str());
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  std::string Text() const { return path_ + "\\"; }
-  std::string Path(const std::string& name) const { return Text() + name; }
-
-  // Creates a file through the ANSI interface, so its name is read as ANSI.
-  void AddFile(const std::string& name, const std::string& contents = "",
-               DWORD attributes = FILE_ATTRIBUTE_NORMAL) const {
-    const HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    attributes, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
-    DWORD written = 0;
-    WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-
-  std::string Contents(const std::string& name) const {
-    const HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    char buffer[256];
-    DWORD read = 0;
-    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-    CloseHandle(file);
-    return std::string(buffer, read);
-  }
-
-  // The names FindFirstFileA reads back, without the dot entries.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((Text() + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 class Win32FileSystemTest : public testing::Test {
  protected:
@@ -118,8 +54,8 @@ TEST_F(Win32FileSystemTest, ListsCyrillicNamesAlphabeticallyWhateverTheirCase) {
     folder_.AddFile(name);
   }
   EXPECT_EQ(ListFiles(files_, folder_.Text()),
-            (Strings{"\xE0\xE2\xEE\xEA\xE0\xE4\xEE", "\xC1\xE0\xED\xE0\xED",
-                     "\xC2\xE8\xF8\xED\xE0", "\xFF\xE1\xFA\xEB\xEA\xE0"}));
+            (Strings{"\xE0\xE2\xEE\xEA\xE0\xE4\xEE", "\xC1\xE0\xED\xE0\xED", "\xC2\xE8\xF8\xED\xE0",
+                     "\xFF\xE1\xFA\xEB\xEA\xE0"}));
 }
 
 TEST_F(Win32FileSystemTest, FolderWithoutFilesShowsThePlaceholder) {

@@ -40,8 +40,8 @@ void Win32FileSystem::AppendSortKey(std::string_view name, std::string& keys) {
   if (key_size <= 0) return;
   const std::size_t start = keys.size();
   keys.resize(start + key_size);
-  const int written = LCMapStringA(LOCALE_USER_DEFAULT, kFlags, name.data(), length,
-                                   keys.data() + start, key_size);
+  const int written =
+      LCMapStringA(LOCALE_USER_DEFAULT, kFlags, name.data(), length, keys.data() + start, key_size);
   keys.resize(start + (written > 0 ? written : 0));
 }
 

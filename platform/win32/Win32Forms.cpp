@@ -1,0 +1,570 @@
+// The window classes over Win32: native controls placed by pixel, with the
+// dialog manager (IsDialogMessage) giving Tab, Enter, Esc and access keys.
+#include <windows.h>
+// commctrl.h needs windows.h before it.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Forms.h"
+
+namespace widgets {
+
+struct TControl::Native {
+  HWND hwnd;
+};
+
+namespace {
+
+constexpr char kFormClass[] = "ZamblixForm";
+constexpr char kPanelClass[] = "ZamblixPanel";
+constexpr char kBevelClass[] = "ZamblixBevel";
+constexpr char kButtonProp[] = "Zamblix.Button";      // the TButton of a button
+constexpr char kTabOrderProp[] = "Zamblix.TabOrder";  // tab order + 1
+constexpr char kColorProp[] = "Zamblix.Color";        // TColor + 1 of an edit or panel
+constexpr char kAutoSizeProp[] = "Zamblix.AutoSize";  // a label that fits its text
+constexpr WORD kProgramIconId = 1;                    // the icon resource
+
+TApplication application_object;
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+HWND HandleOf(const TControl& control) { return control.native().hwnd; }
+
+// "MS Sans Serif", height -11: the window's font; bold for captions.
+HFONT Font(bool bold) {
+  static HFONT fonts[2] = {};
+  HFONT& font = fonts[bold ? 1 : 0];
+  if (font == nullptr) {
+    font = CreateFontA(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  }
+  return font;
+}
+
+COLORREF ColorOf(TColor color) {
+  switch (color) {
+    case TColor::kButtonFace:
+      return GetSysColor(COLOR_BTNFACE);
+    case TColor::kWindow:
+      return GetSysColor(COLOR_WINDOW);
+    case TColor::kWhite:
+      return RGB(255, 255, 255);
+  }
+  return GetSysColor(COLOR_BTNFACE);
+}
+
+HBRUSH BrushOf(TColor color) {
+  switch (color) {
+    case TColor::kButtonFace:
+      return GetSysColorBrush(COLOR_BTNFACE);
+    case TColor::kWindow:
+      return GetSysColorBrush(COLOR_WINDOW);
+    case TColor::kWhite:
+      return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  }
+  return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+std::optional<TColor> ColorProp(HWND hwnd) {
+  const auto stored = reinterpret_cast<INT_PTR>(GetPropA(hwnd, kColorProp));
+  if (stored == 0) return std::nullopt;
+  return static_cast<TColor>(stored - 1);
+}
+
+void SetColorProp(HWND hwnd, TColor color) {
+  SetPropA(hwnd, kColorProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(color) + 1));
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+int NextControlId() {
+  static int id = 100;
+  return id++;
+}
+
+HWND CreateChild(const char* window_class, const char* text, DWORD style, DWORD ex_style,
+                 const TControl& parent) {
+  const HWND hwnd = CreateWindowExA(
+      ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, HandleOf(parent),
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())), Instance(), nullptr);
+  assert(hwnd != nullptr && "the window classes are registered at start-up");
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(false)), FALSE);
+  return hwnd;
+}
+
+std::unique_ptr<TControl::Native> Wrap(HWND hwnd) {
+  return std::make_unique<TControl::Native>(TControl::Native{hwnd});
+}
+
+struct FormState {
+  TForm* form = nullptr;
+  HWND default_button = nullptr;
+  HWND cancel_button = nullptr;
+  bool is_main_form = false;
+  std::function<bool()> close_query;
+};
+
+FormState* StateOf(HWND form) {
+  return reinterpret_cast<FormState*>(GetWindowLongPtrA(form, GWLP_USERDATA));
+}
+
+bool IsForm(HWND hwnd) {
+  char name[32];
+  return GetClassNameA(hwnd, name, sizeof name) > 0 && lstrcmpA(name, kFormClass) == 0;
+}
+
+void ClickButton(HWND button) {
+  if (button == nullptr || !IsWindowEnabled(button)) return;
+  if (auto* control = static_cast<TButton*>(GetPropA(button, kButtonProp))) {
+    if (control->OnClick) control->OnClick();
+  }
+}
+
+// What a form and a panel both do for the controls they hold: route clicks to
+// the buttons' handlers and paint edits, labels and icons in their colours.
+bool HandleContainerMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                            LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wparam) == BN_CLICKED && lparam != 0) {
+        ClickButton(reinterpret_cast<HWND>(lparam));
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT: {
+      const auto child = reinterpret_cast<HWND>(lparam);
+      std::optional<TColor> color = ColorProp(child);
+      if (!color) color = ColorProp(hwnd);  // a label or icon takes its container's colour
+      if (!color) return false;
+      SetBkColor(reinterpret_cast<HDC>(wparam), ColorOf(*color));
+      result = reinterpret_cast<LRESULT>(BrushOf(*color));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (HandleContainerMessage(hwnd, message, wparam, lparam, result)) return result;
+  if (message == WM_ERASEBKGND) {
+    if (const std::optional<TColor> color = ColorProp(hwnd)) {
+      RECT area;
+      GetClientRect(hwnd, &area);
+      FillRect(reinterpret_cast<HDC>(wparam), &area, BrushOf(*color));
+      return 1;
+    }
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK BevelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wparam, lparam);
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(hwnd, &paint);
+  RECT area;
+  GetClientRect(hwnd, &area);
+  const bool top_line = GetWindowLongPtrA(hwnd, GWLP_USERDATA) == 0;
+  const int y = top_line ? 0 : area.bottom - 2;
+  RECT shadow = {0, y, area.right, y + 1};
+  RECT highlight = {0, y + 1, area.right, y + 2};
+  FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+  FillRect(dc, &highlight, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+  EndPaint(hwnd, &paint);
+  return 0;
+}
+
+// The control with the given id anywhere under parent.
+HWND FindDescendant(HWND parent, int id) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == id) return child;
+    if (HWND found = FindDescendant(child, id)) return found;
+  }
+  return nullptr;
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  FormState* state = StateOf(hwnd);
+  if (state == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+
+  LRESULT result = 0;
+  switch (message) {
+    case DM_GETDEFID: {
+      // A focused button takes Enter itself, however it got the focus.
+      const HWND focused = GetFocus();
+      const bool button_focused =
+          focused != nullptr && IsChild(hwnd, focused) && GetPropA(focused, kButtonProp);
+      const HWND target = button_focused ? focused : state->default_button;
+      if (target == nullptr) break;
+      return MAKELRESULT(GetDlgCtrlID(target), DC_HASDEFID);
+    }
+    case WM_COMMAND:
+      // Enter and Esc through the dialog manager name a button by its id alone
+      // when it sits on a panel.
+      if (lparam == 0 && LOWORD(wparam) == IDCANCEL) {
+        ClickButton(state->cancel_button);
+        return 0;
+      }
+      if (lparam == 0 && HIWORD(wparam) == BN_CLICKED) {
+        ClickButton(FindDescendant(hwnd, LOWORD(wparam)));
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (state->close_query && !state->close_query()) return 0;
+      ShowWindow(hwnd, SW_HIDE);
+      if (state->is_main_form) PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  if (HandleContainerMessage(hwnd, message, wparam, lparam, result)) return result;
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+void RegisterWindowClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WNDCLASSEXA form = {};
+  form.cbSize = sizeof form;
+  form.lpfnWndProc = FormProc;
+  form.hInstance = Instance();
+  form.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  form.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(kProgramIconId));
+  form.lpszClassName = kFormClass;
+  RegisterClassExA(&form);
+
+  WNDCLASSEXA panel = form;
+  panel.lpfnWndProc = PanelProc;
+  panel.hIcon = nullptr;
+  panel.lpszClassName = kPanelClass;
+  RegisterClassExA(&panel);
+
+  WNDCLASSEXA bevel = panel;
+  bevel.lpfnWndProc = BevelProc;
+  bevel.lpszClassName = kBevelClass;
+  RegisterClassExA(&bevel);
+}
+
+// Puts the children of parent that have a tab order into it, by z-order,
+// which is the order the dialog manager tabs in.
+void ArrangeTabOrder(HWND parent) {
+  std::vector<std::pair<INT_PTR, HWND>> ordered;
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (const auto order = reinterpret_cast<INT_PTR>(GetPropA(child, kTabOrderProp))) {
+      ordered.emplace_back(order, child);
+    }
+    ArrangeTabOrder(child);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  HWND previous = HWND_TOP;
+  for (const auto& [order, child] : ordered) {
+    SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = child;
+  }
+}
+
+// Hands a message to the dialog manager of its form, or dispatches it.
+void Dispatch(MSG& message) {
+  const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && IsForm(root) && IsDialogMessageA(root, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+}
+
+void FitToText(HWND label) {
+  char text[256];
+  const int length = GetWindowTextA(label, text, sizeof text);
+  const HDC dc = GetDC(label);
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+  const HGDIOBJ previous = SelectObject(dc, font);
+  SIZE extent = {};
+  GetTextExtentPoint32A(dc, text, length, &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  RECT bounds;
+  GetWindowRect(label, &bounds);
+  MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&bounds), 2);
+  const int width = std::max<int>(bounds.right - bounds.left, extent.cx);
+  const int height = std::max<int>(bounds.bottom - bounds.top, extent.cy);
+  SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+TApplication* Application = &application_object;
+
+// --- TControl, TWinControl ---
+
+TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+TControl::~TControl() {
+  RemovePropA(native_->hwnd, kButtonProp);
+  RemovePropA(native_->hwnd, kTabOrderProp);
+  RemovePropA(native_->hwnd, kColorProp);
+  RemovePropA(native_->hwnd, kAutoSizeProp);
+  DestroyWindow(native_->hwnd);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  MoveWindow(native_->hwnd, left, top, width, height, TRUE);
+  if (GetPropA(native_->hwnd, kAutoSizeProp) != nullptr) FitToText(native_->hwnd);
+}
+
+void TControl::SetName(const std::string& /*name*/) {
+  // Win32 looks controls up by handle or id; the name is for other backends.
+}
+
+void TWinControl::SetTabOrder(int tab_order) {
+  SetPropA(HandleOf(*this), kTabOrderProp,
+           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(tab_order) + 1));
+}
+
+void TWinControl::SetFocus() { ::SetFocus(HandleOf(*this)); }
+
+bool TWinControl::Focused() const { return GetFocus() == HandleOf(*this); }
+
+// --- TButton ---
+
+TButton::TButton(TWinControl& parent, const std::string& caption)
+    : TWinControl(
+          Wrap(CreateChild("BUTTON", caption.c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, parent))) {
+  SetPropA(HandleOf(*this), kButtonProp, this);
+}
+
+void TButton::SetDefault(bool is_default) {
+  const HWND button = HandleOf(*this);
+  SendMessageA(button, BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  if (FormState* state = StateOf(GetAncestor(button, GA_ROOT))) {
+    if (is_default) {
+      state->default_button = button;
+    } else if (state->default_button == button) {
+      state->default_button = nullptr;
+    }
+  }
+}
+
+void TButton::SetCancel(bool is_cancel) {
+  const HWND button = HandleOf(*this);
+  if (FormState* state = StateOf(GetAncestor(button, GA_ROOT))) {
+    if (is_cancel) {
+      state->cancel_button = button;
+    } else if (state->cancel_button == button) {
+      state->cancel_button = nullptr;
+    }
+  }
+}
+
+void TButton::Click() { SendMessageA(HandleOf(*this), BM_CLICK, 0, 0); }
+
+// --- TLabel ---
+
+TLabel::TLabel(TWinControl& parent, const std::string& caption)
+    : TControl(Wrap(CreateChild("STATIC", caption.c_str(), SS_LEFT | SS_NOPREFIX, 0, parent))) {
+  SetPropA(HandleOf(*this), kAutoSizeProp, reinterpret_cast<HANDLE>(1));
+}
+
+void TLabel::SetBold(bool bold) {
+  SendMessageA(HandleOf(*this), WM_SETFONT, reinterpret_cast<WPARAM>(Font(bold)), TRUE);
+  FitToText(HandleOf(*this));
+}
+
+// --- TEdit ---
+
+TEdit::TEdit(TWinControl& parent)
+    : TWinControl(
+          Wrap(CreateChild("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent))) {}
+
+void TEdit::SetText(const std::string& text) {
+  text_ = text;
+  SetWindowTextA(HandleOf(*this), text.c_str());
+}
+
+void TEdit::SetReadOnly(bool read_only) {
+  SendMessageA(HandleOf(*this), EM_SETREADONLY, read_only, 0);
+}
+
+void TEdit::SetColor(TColor color) { SetColorProp(HandleOf(*this), color); }
+
+// --- TMemo ---
+
+TMemo::TMemo(TWinControl& parent)
+    : TWinControl(Wrap(CreateChild(
+          "EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
+          WS_EX_CLIENTEDGE, parent))) {
+  SendMessageA(HandleOf(*this), EM_SETLIMITTEXT, 0, 0);  // no limit beyond memory
+}
+
+void TMemo::ClearLines() {
+  lines_.clear();
+  SetWindowTextA(HandleOf(*this), "");
+}
+
+void TMemo::SetLines(const std::vector<std::string>& lines) {
+  lines_ = lines;
+  std::string joined;
+  for (const std::string& line : lines) {
+    if (!joined.empty()) joined += "\r\n";
+    joined += line;
+  }
+  SetWindowTextA(HandleOf(*this), joined.c_str());
+}
+
+void TMemo::SetColor(TColor color) { SetColorProp(HandleOf(*this), color); }
+
+void TMemo::SetVerticalScrollBar(bool shown) {
+  const HWND memo = HandleOf(*this);
+  const LONG_PTR style = GetWindowLongPtrA(memo, GWL_STYLE);
+  SetWindowLongPtrA(memo, GWL_STYLE, shown ? style | WS_VSCROLL : style & ~WS_VSCROLL);
+  SetWindowPos(memo, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// --- TProgressBar ---
+
+TProgressBar::TProgressBar(TWinControl& parent)
+    : TWinControl(Wrap(CreateChild(PROGRESS_CLASSA, "", 0, 0, parent))) {
+  Update();
+}
+
+void TProgressBar::SetRange(int minimum, int maximum) {
+  minimum_ = minimum;
+  maximum_ = maximum;
+  position_ = std::clamp(position_, minimum_, std::max(minimum_, maximum_));
+  Update();
+}
+
+void TProgressBar::StepIt() { SetPosition(position_ + step_); }
+
+void TProgressBar::SetPosition(int position) {
+  position_ = std::clamp(position, minimum_, std::max(minimum_, maximum_));
+  Update();
+}
+
+void TProgressBar::Update() {
+  const HWND bar = HandleOf(*this);
+  SendMessageA(bar, PBM_SETRANGE32, minimum_, maximum_);
+  SendMessageA(bar, PBM_SETPOS, position_, 0);
+}
+
+// --- TPanel, TBevel, TImage ---
+
+TPanel::TPanel(TWinControl& parent)
+    : TWinControl(
+          Wrap(CreateChild(kPanelClass, "", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent))) {}
+
+void TPanel::SetColor(TColor color) { SetColorProp(HandleOf(*this), color); }
+
+TBevel::TBevel(TWinControl& parent, Shape shape)
+    : TControl(Wrap(CreateChild(kBevelClass, "", 0, 0, parent))) {
+  SetWindowLongPtrA(HandleOf(*this), GWLP_USERDATA, shape == Shape::kTopLine ? 0 : 1);
+}
+
+TImage::TImage(TWinControl& parent)
+    : TControl(Wrap(CreateChild("STATIC", "", SS_ICON | SS_REALSIZEIMAGE, 0, parent))) {}
+
+void TImage::ShowProgramIcon() {
+  const auto icon = static_cast<HICON>(
+      LoadImageA(Instance(), MAKEINTRESOURCEA(kProgramIconId), IMAGE_ICON, 32, 32, 0));
+  SendMessageA(HandleOf(*this), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
+// --- TForm ---
+
+namespace {
+
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+HWND CreateForm(FormState* state) {
+  RegisterWindowClasses();
+  return CreateWindowExA(kFormExStyle, kFormClass, "", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), state);
+}
+
+}  // namespace
+
+TForm::TForm() : TWinControl(Wrap(CreateForm(new FormState))) {
+  FormState* state = StateOf(HandleOf(*this));
+  state->form = this;
+  state->close_query = [this] { return CloseQuery(); };
+}
+
+TForm::~TForm() {
+  const HWND form = HandleOf(*this);
+  delete StateOf(form);
+  SetWindowLongPtrA(form, GWLP_USERDATA, 0);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  SetWindowTextA(HandleOf(*this), caption.c_str());
+}
+
+void TForm::SetPlacement(int left, int top, int client_width, int client_height) {
+  RECT frame = {0, 0, client_width, client_height};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  SetWindowPos(HandleOf(*this), nullptr, left, top, frame.right - frame.left,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+  const HWND form = HandleOf(*this);
+  ArrangeTabOrder(form);
+  ShowWindow(form, SW_SHOW);
+  UpdateWindow(form);
+  if (HWND first = GetNextDlgTabItem(form, nullptr, FALSE)) ::SetFocus(first);
+}
+
+void TForm::Close() { SendMessageA(HandleOf(*this), WM_CLOSE, 0, 0); }
+
+bool TForm::Visible() const { return IsWindowVisible(HandleOf(*this)) != FALSE; }
+
+void TForm::SetMainForm() { StateOf(HandleOf(*this))->is_main_form = true; }
+
+// --- TApplication ---
+
+void TApplication::Initialize() { RegisterWindowClasses(); }
+
+void TApplication::SetTitle(const std::string& title) { title_ = title; }
+
+void TApplication::Run(TForm& main_form) {
+  main_form.SetMainForm();
+  main_form.Show();
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+}
+
+void TApplication::ProcessMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the loop in Run
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+}  // namespace widgets

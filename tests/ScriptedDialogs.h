@@ -1,0 +1,40 @@
+// Dialogs that record what they were asked and answer as a test says, in
+// place of a person at the system's dialogs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+
+namespace testing_support {
+
+class ScriptedDialogs final : public widgets::SystemDialogs {
+ public:
+  struct Box {
+    std::string text;
+    std::string caption;
+    unsigned type;
+  };
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    boxes.push_back({text, caption, type});
+    return widgets::kIdOk;
+  }
+  std::optional<std::string> BrowseForFolder(const std::string& title,
+                                             const std::string& start_folder) override {
+    picker_titles.push_back(title);
+    picker_starts.push_back(start_folder);
+    return answer;
+  }
+  void MessageBeep(unsigned type) override { beeps.push_back(type); }
+
+  std::optional<std::string> answer;  // the folder the user picks; nothing cancels
+  std::vector<Box> boxes;
+  std::vector<std::string> picker_titles;
+  std::vector<std::string> picker_starts;
+  std::vector<unsigned> beeps;
+};
+
+}  // namespace testing_support
