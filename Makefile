@@ -45,8 +45,9 @@ windows: windows-build
 
 windows-test: windows-build
 	scripts/check-pe32.sh $(WIN32_DIR)/app/zamblix-i686.exe
-	scripts/wine-prefix.sh $(WINEPREFIX_DIR)
-	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a ctest --test-dir $(WIN64_DIR) --output-on-failure; \
+	@# Wine's session takes the display it first meets: start it on the tests' own.
+	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a sh -c \
+	  'scripts/wine-prefix.sh "$$WINEPREFIX" && ctest --test-dir $(WIN64_DIR) --output-on-failure'; \
 	  status=$$?; WINEPREFIX=$(WINEPREFIX_DIR) /usr/lib/wine/wineserver64 -k; exit $$status
 
 bench: setup

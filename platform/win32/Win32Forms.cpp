@@ -500,8 +500,12 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 HWND CreateForm(FormState* state) {
   RegisterWindowClasses();
-  return CreateWindowExA(kFormExStyle, kFormClass, "", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), state);
+  const HWND form =
+      CreateWindowExA(kFormExStyle, kFormClass, "", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), state);
+  // Without its window the program has nothing to show: say so and stop.
+  if (form == nullptr) FatalAppExitA(0, "Quinterel cannot create its window.");
+  return form;
 }
 
 }  // namespace
