@@ -40,6 +40,13 @@ std::string ConvertedDiskName(const std::string& legacy) {
   return utf8;
 }
 
+double MillisecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
 }  // namespace
 
 LegacyFolder::LegacyFolder(int file_count) {
@@ -88,11 +95,23 @@ LegacyFolder& FolderOf(int file_count) {
   return *folder;
 }
 
-double MillisecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
+void TimeRunBesideBareLoops(benchmark::State& state, const LegacyFolder& folder,
+                            const std::function<void()>& prepare,
+                            const std::function<void()>& run) {
+  double bare_ms = 0;
+  double lookup_ms = 0;
+  for (auto _ : state) {
+    bare_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/false); });
+    folder.Restore();
+    lookup_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/true); });
+    folder.Restore();
+    prepare();
+    state.SetIterationTime(MillisecondsOf(run) / 1000);
+    folder.Restore();
+  }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["bare_ms"] = benchmark::Counter(bare_ms, average);
+  state.counters["lookup_ms"] = benchmark::Counter(lookup_ms, average);
 }
 
 long PeakKilobytes() {

@@ -41,7 +41,12 @@ class LegacyFolder {
 // The folder of file_count files, made on first use and kept until exit.
 LegacyFolder& FolderOf(int file_count);
 
-double MillisecondsOf(const std::function<void()>& work);
+// The body of a run benchmark: in each iteration, times run over the folder
+// (after an untimed prepare) as the iteration's time, with both bare loops
+// timed beside it into the counters bare_ms and lookup_ms; the folder is
+// restored after each. For benchmarks registered with UseManualTime.
+void TimeRunBesideBareLoops(benchmark::State& state, const LegacyFolder& folder,
+                            const std::function<void()>& prepare, const std::function<void()>& run);
 
 // Peak resident memory of this process so far, in KiB.
 long PeakKilobytes();

@@ -18,7 +18,6 @@ namespace {
 
 using bench::FolderOf;
 using bench::LegacyFolder;
-using bench::MillisecondsOf;
 using bench::PeakKilobytes;
 using bench::PeakKilobytesOfChild;
 using bench::RecordingReporter;
@@ -67,21 +66,13 @@ void BM_HeadlessRun(benchmark::State& state) {
   const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
   PosixFileSystem files;
   HeadlessWindow window;
-  double bare_ms = 0;
-  double lookup_ms = 0;
-  for (auto _ : state) {
-    bare_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/false); });
-    folder.Restore();
-    lookup_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/true); });
-    folder.Restore();
-    window.folder_text = folder.Text();
-    window.entries = ListFiles(files, folder.Text());
-    state.SetIterationTime(MillisecondsOf([&] { RunConversion(window, files); }) / 1000);
-    folder.Restore();
-  }
-  const auto average = benchmark::Counter::kAvgIterations;
-  state.counters["bare_ms"] = benchmark::Counter(bare_ms, average);
-  state.counters["lookup_ms"] = benchmark::Counter(lookup_ms, average);
+  bench::TimeRunBesideBareLoops(
+      state, folder,
+      [&] {
+        window.folder_text = folder.Text();
+        window.entries = ListFiles(files, folder.Text());
+      },
+      [&] { RunConversion(window, files); });
 }
 
 constexpr int kFolderSizes[] = {1'000, 10'000, 100'000};

@@ -18,7 +18,6 @@ namespace {
 
 using bench::FolderOf;
 using bench::LegacyFolder;
-using bench::MillisecondsOf;
 
 constexpr int kFolderSizes[] = {1'000, 10'000, 100'000};
 constexpr int kRepetitions = 3;
@@ -59,20 +58,8 @@ void BM_WindowRun(benchmark::State& state) {
   platform::PosixFileSystem files;
   TfmMain window(files);
   window.Show();
-  double bare_ms = 0;
-  double lookup_ms = 0;
-  for (auto _ : state) {
-    bare_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/false); });
-    folder.Restore();
-    lookup_ms += MillisecondsOf([&] { folder.BareConversion(/*lookup=*/true); });
-    folder.Restore();
-    BrowseTo(window, folder);
-    state.SetIterationTime(MillisecondsOf([&] { window.btnConvertClick(); }) / 1000);
-    folder.Restore();
-  }
-  const auto average = benchmark::Counter::kAvgIterations;
-  state.counters["bare_ms"] = benchmark::Counter(bare_ms, average);
-  state.counters["lookup_ms"] = benchmark::Counter(lookup_ms, average);
+  bench::TimeRunBesideBareLoops(
+      state, folder, [&] { BrowseTo(window, folder); }, [&] { window.btnConvertClick(); });
 }
 
 void RegisterWindowBenchmarks() {

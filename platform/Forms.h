@@ -110,7 +110,7 @@ class TProgressBar final : public TWinControl {
   void SetPosition(int position);
 
  private:
-  void Update();  // shows the state below
+  void Update();  // shows the state below; each backend has its own
 
   int minimum_ = 0;
   int maximum_ = 100;

@@ -11,19 +11,20 @@
 
 #include "AnsiText.h"
 #include "Dialogs.h"
+#include "NativeDialogs.h"
 #include "PosixFileSystem.h"
 
 namespace widgets {
 
 const char kPathDelimiter = '/';
 
-namespace {
-
 bool NamesExistingFolder(const std::string& folder) {
   const std::optional<std::string> disk_path = platform::PosixFileSystem::Resolve(folder);
   struct stat target;
   return disk_path && stat(disk_path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
+
+namespace {
 
 // Plays a sound-theme event; false when no sound could be played.
 bool PlayThemeSound(const char* event_id) {
@@ -74,23 +75,11 @@ class DesktopDialogs final : public SystemDialogs {
   }
 };
 
-SystemDialogs* replacement_dialogs = nullptr;
-
 }  // namespace
 
-SystemDialogs& Dialogs() {
-  static DesktopDialogs desktop_dialogs;
-  return replacement_dialogs != nullptr ? *replacement_dialogs : desktop_dialogs;
-}
-
-void ReplaceDialogs(SystemDialogs* replacement) { replacement_dialogs = replacement; }
-
-bool SelectDirectory(const std::string& caption, std::string& folder) {
-  if (!NamesExistingFolder(folder)) folder.clear();
-  const std::optional<std::string> chosen = Dialogs().BrowseForFolder(caption, folder);
-  if (!chosen) return false;
-  folder = *chosen;
-  return true;
+SystemDialogs& NativeDialogs() {
+  static DesktopDialogs native_dialogs;
+  return native_dialogs;
 }
 
 }  // namespace widgets

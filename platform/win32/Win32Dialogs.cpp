@@ -7,18 +7,19 @@
 #undef MessageBox
 
 #include "Dialogs.h"
+#include "NativeDialogs.h"
 
 namespace widgets {
 
 const char kPathDelimiter = '\\';
-
-namespace {
 
 bool NamesExistingFolder(const std::string& folder) {
   if (folder.empty()) return false;
   const DWORD attributes = GetFileAttributesA(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+namespace {
 
 // Selects the start folder once the dialog has built its tree.
 int CALLBACK OnBrowseEvent(HWND dialog, UINT event, LPARAM, LPARAM start_folder) {
@@ -75,23 +76,11 @@ class SystemDialogsWin32 final : public SystemDialogs {
   void MessageBeep(unsigned type) override { ::MessageBeep(type); }
 };
 
-SystemDialogs* replacement_dialogs = nullptr;
-
 }  // namespace
 
-SystemDialogs& Dialogs() {
-  static SystemDialogsWin32 system_dialogs;
-  return replacement_dialogs != nullptr ? *replacement_dialogs : system_dialogs;
-}
-
-void ReplaceDialogs(SystemDialogs* replacement) { replacement_dialogs = replacement; }
-
-bool SelectDirectory(const std::string& caption, std::string& folder) {
-  if (!NamesExistingFolder(folder)) folder.clear();
-  const std::optional<std::string> chosen = Dialogs().BrowseForFolder(caption, folder);
-  if (!chosen) return false;
-  folder = *chosen;
-  return true;
+SystemDialogs& NativeDialogs() {
+  static SystemDialogsWin32 native_dialogs;
+  return native_dialogs;
 }
 
 }  // namespace widgets

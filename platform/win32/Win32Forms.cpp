@@ -448,20 +448,6 @@ TProgressBar::TProgressBar(TWinControl& parent)
   Update();
 }
 
-void TProgressBar::SetRange(int minimum, int maximum) {
-  minimum_ = minimum;
-  maximum_ = maximum;
-  position_ = std::clamp(position_, minimum_, std::max(minimum_, maximum_));
-  Update();
-}
-
-void TProgressBar::StepIt() { SetPosition(position_ + step_); }
-
-void TProgressBar::SetPosition(int position) {
-  position_ = std::clamp(position, minimum_, std::max(minimum_, maximum_));
-  Update();
-}
-
 void TProgressBar::Update() {
   const HWND bar = HandleOf(*this);
   SendMessageA(bar, PBM_SETRANGE32, minimum_, maximum_);
