@@ -42,9 +42,14 @@ class TempFolder {
   }
 
   // The on-disk names the folder holds, each with its inode.
-  std::map<std::string, ino_t> NamesWithInodes() const {
+  std::map<std::string, ino_t> NamesWithInodes() const { return NamesWithInodesIn(path_); }
+
+  // The on-disk names any folder holds, each with its inode; empty when it
+  // cannot be read.
+  static std::map<std::string, ino_t> NamesWithInodesIn(const std::string& path) {
     std::map<std::string, ino_t> names;
-    DIR* dir = opendir(path_.c_str());
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) return names;
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") names.emplace(name, entry->d_ino);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -60,6 +61,20 @@ mode_t KindOf(unsigned char dirent_type) {
 
 bool LookUp(const std::string& disk_path, struct stat& own) {
   return lstat(disk_path.c_str(), &own) == 0;
+}
+
+// Renames source to target unless target exists. RENAME_NOREPLACE has the
+// kernel refuse atomically; a file system without it (EINVAL) gets a hard link,
+// which cannot replace either, and then loses the old name. Never plain rename.
+bool RenameNoReplace(const std::string& source, const std::string& target) {
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL) return false;
+  if (link(source.c_str(), target.c_str()) != 0) return false;  // EEXIST: target is there
+  if (unlink(source.c_str()) == 0) return true;
+  unlink(target.c_str());  // back to the one name it had
+  return false;
 }
 
 struct DirCloser {
@@ -150,8 +165,7 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
   const std::string target = *folder + *new_name;
   if (target == *source) return true;
-  // RENAME_NOREPLACE: the kernel refuses, atomically, when target exists.
-  return renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+  return RenameNoReplace(*source, target);
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
