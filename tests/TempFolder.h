@@ -17,9 +17,10 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/zamblix-XXXXXX";
+  TempFolder() : TempFolder(DefaultParent()) {}
+  // A folder inside parent, a path with its trailing separator.
+  explicit TempFolder(const std::string& parent) {
+    std::string name = parent + "zamblix-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = name;
   }
@@ -59,6 +60,11 @@ class TempFolder {
   }
 
  private:
+  static std::string DefaultParent() {
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/";
+  }
+
   std::string path_;
 };
 

@@ -1,0 +1,232 @@
+// Seeded random folders of every kind of entry, converted twice: nothing is
+// lost, replaced or changed but names, and each name that stays has a reason.
+// ZAMBLIX_SEED replays one folder; ZAMBLIX_FOLDERS sets how many are made.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "AnsiCodePage.h"
+#include "ConversionRun.h"
+#include "FolderListing.h"
+#include "NameMapping.h"
+#include "PosixFileSystem.h"
+#include "RecordingWindow.h"
+#include "TempFolder.h"
+
+namespace {
+
+using conversion::ConvertName;
+using conversion::RecordingWindow;
+using platform::AnsiCodePage;
+using platform::PosixFileSystem;
+using testing_support::TempFolder;
+
+const AnsiCodePage& cp = AnsiCodePage::Windows1251();
+
+// What an entry of the folder is, and what the file holds.
+struct Entry {
+  enum class Kind { kFile, kFolder, kFifo, kLink } kind;
+  std::string contents;  // of a file; the target of a link
+};
+
+using Snapshot = std::map<ino_t, std::pair<std::string, Entry>>;  // inode to name, entry
+
+class FolderMaker {
+ public:
+  FolderMaker(unsigned seed, const TempFolder& folder) : random_(seed), folder_(folder) {}
+
+  void Make() {
+    const int count = Pick(4, 24);
+    for (int i = 0; i < count; ++i) MakeOne(i);
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  std::string LegacyName(int length) {
+    std::string name;
+    for (int i = 0; i < length; ++i) {
+      const int roll = Pick(0, 9);
+      name.push_back(roll < 7   ? static_cast<char>(Pick(0x80, 0xBF))
+                     : roll < 9 ? static_cast<char>(Pick('a', 'z'))
+                                : static_cast<char>(Pick(0xC0, 0xFF)));
+    }
+    return name;
+  }
+
+  void File(const std::string& name, const std::string& contents, mode_t mode = 0644) {
+    std::ofstream(folder_.Path(name), std::ios::binary) << contents;
+    chmod(folder_.Path(name).c_str(), mode);
+  }
+
+  void MakeOne(int index) {
+    const std::string tag = std::to_string(index);
+    const std::string legacy = LegacyName(Pick(1, 8)) + tag;
+    switch (Pick(0, 12)) {
+      case 0:  // the converted form is already taken
+        File(legacy, tag);
+        File(*cp.ToUtf8(ConvertName(cp.Present(legacy))), tag + "taken");
+        break;
+      case 1:  // names apart only in letter case, read as Windows-1251
+        File("\x80" + tag, tag);
+        File("\x90" + tag, tag + "case");
+        break;
+      case 2:
+        File("." + legacy, tag);
+        break;
+      case 3:
+        mkdir(folder_.Path(legacy).c_str(), 0755);
+        break;
+      case 4:
+        mkfifo(folder_.Path(legacy).c_str(), 0644);
+        break;
+      case 5:
+        symlink("/", folder_.Path(legacy).c_str());
+        break;
+      case 6:
+        symlink("nowhere", folder_.Path(legacy).c_str());
+        break;
+      case 7:
+        File(legacy, tag, 0444);
+        break;
+      case 8:  // too long for the file system once written in UTF-8
+        File(LegacyName(0) + std::string(Pick(128, 200), '\xA0') + tag, tag);
+        break;
+      case 9:
+        File("Привет" + tag, tag);
+        break;
+      case 10:  // a character Windows-1251 lacks
+        File("日本" + tag, tag);
+        break;
+      case 11: {
+        File(legacy, tag);
+        symlink(legacy.c_str(), folder_.Path("\xA0link" + tag).c_str());
+        break;
+      }
+      default:
+        File(legacy, tag);
+        break;
+    }
+  }
+
+  std::mt19937 random_;
+  const TempFolder& folder_;
+};
+
+Snapshot Take(const TempFolder& folder) {
+  Snapshot snapshot;
+  for (const auto& [name, inode] : folder.NamesWithInodes()) {
+    const std::string path = folder.Path(name);
+    struct stat own;
+    lstat(path.c_str(), &own);
+    Entry entry{Entry::Kind::kFile, ""};
+    if (S_ISDIR(own.st_mode)) {
+      entry.kind = Entry::Kind::kFolder;
+    } else if (S_ISFIFO(own.st_mode)) {
+      entry.kind = Entry::Kind::kFifo;
+    } else if (S_ISLNK(own.st_mode)) {
+      entry.kind = Entry::Kind::kLink;
+      char target[4096];
+      const ssize_t length = readlink(path.c_str(), target, sizeof target);
+      entry.contents.assign(target, length > 0 ? length : 0);
+    } else {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream contents;
+      contents << in.rdbuf();
+      entry.contents = contents.str();
+    }
+    snapshot.emplace(inode, std::make_pair(name, entry));
+  }
+  return snapshot;
+}
+
+// Why a listed file may keep its old name; nothing when it must not.
+std::optional<std::string> ReasonToStay(const std::string& name, const Snapshot& after,
+                                        ino_t inode) {
+  const std::string presented = cp.Present(name);
+  const std::string converted = ConvertName(presented);
+  if (converted == presented) return "nothing to convert";
+  if (presented != name && presented.find('?') != std::string::npos) {
+    return "a character outside Windows-1251";
+  }
+  const std::optional<std::string> target = cp.ToUtf8(converted);
+  if (!target) return "no Windows-1251 reading";
+  if (target->size() > 255) return "too long in UTF-8";
+  for (const auto& [other, named] : after) {
+    if (other != inode && named.first == *target) return "the new name is taken";
+  }
+  return std::nullopt;
+}
+
+unsigned EnvOr(const char* variable, unsigned fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+void CheckOneFolder(unsigned seed) {
+  SCOPED_TRACE("ZAMBLIX_SEED=" + std::to_string(seed));
+  TempFolder outer;
+  outer.AddFile("outside", "untouched");
+  TempFolder folder(outer.Text());  // the folder under test, beside "outside"
+  FolderMaker(seed, folder).Make();
+  const auto outside_before = outer.NamesWithInodes();
+
+  PosixFileSystem files;
+  RecordingWindow window;
+  window.folder_text = folder.Text();
+  window.entries = conversion::ListFiles(files, folder.Text());
+  const std::set<std::string> listed(window.entries.begin(), window.entries.end());
+  const Snapshot before = Take(folder);
+  conversion::RunConversion(window, files);
+  const Snapshot after = Take(folder);
+
+  ASSERT_EQ(after.size(), before.size()) << "the folder lost or gained an entry";
+  for (const auto& [inode, named] : before) {
+    const auto& [old_name, entry] = named;
+    ASSERT_TRUE(after.count(inode)) << "lost: " << testing::PrintToString(old_name);
+    const auto& [new_name, now] = after.at(inode);
+    EXPECT_EQ(now.kind, entry.kind);
+    EXPECT_EQ(now.contents, entry.contents) << testing::PrintToString(old_name);
+    const bool listed_file = listed.count(cp.Present(old_name)) != 0 &&
+                             entry.kind != Entry::Kind::kFolder && entry.kind != Entry::Kind::kFifo;
+    if (!listed_file) {
+      EXPECT_EQ(new_name, old_name) << "an entry not listed was renamed";
+      continue;
+    }
+    const std::optional<std::string> target = cp.ToUtf8(ConvertName(cp.Present(old_name)));
+    if (new_name == old_name) {
+      EXPECT_TRUE(ReasonToStay(old_name, after, inode))
+          << "kept its name for no reason: " << testing::PrintToString(old_name);
+    } else {
+      EXPECT_EQ(std::optional<std::string>(new_name), target);
+    }
+  }
+  EXPECT_EQ(outer.NamesWithInodes(), outside_before);
+  std::ifstream outside(outer.Path("outside"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "untouched");
+
+  window.entries = conversion::ListFiles(files, folder.Text());
+  conversion::RunConversion(window, files);
+  EXPECT_EQ(Take(folder).size(), after.size());
+  for (const auto& [inode, named] : Take(folder)) {
+    EXPECT_EQ(named.first, after.at(inode).first) << "a second run renamed a file";
+  }
+}
+
+TEST(Invariants, RandomFoldersLoseNothingAndConvertOnce) {
+  const unsigned first_seed = EnvOr("ZAMBLIX_SEED", 1);
+  const unsigned folders = std::getenv("ZAMBLIX_SEED") ? 1 : EnvOr("ZAMBLIX_FOLDERS", 300);
+  for (unsigned seed = first_seed; seed < first_seed + folders; ++seed) {
+    CheckOneFolder(seed);
+    if (HasFailure()) return;  // one replayable seed is enough to look at
+  }
+}
+
+}  // namespace
