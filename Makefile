@@ -1,11 +1,14 @@
 # The two commands of the README, and a few for developers.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
+FUZZERS := ConvertNameFuzz AnsiNamesFuzz
+FUZZ_SECONDS ?= 300
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
 
-.PHONY: setup build run test bench clean windows windows-build windows-test
+.PHONY: setup build run test bench clean windows windows-build windows-test fuzz-build fuzz
 
 setup:
 	@scripts/setup.sh
@@ -19,9 +22,27 @@ build: setup $(BUILD_DIR)/build.ninja
 run: build
 	$(BUILD_DIR)/app/zamblix
 
-test: build windows-build
+test: build windows-build fuzz-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
+	@# A short bounded run of each fuzzer; `make fuzz` runs them longer.
+	for fuzzer in $(FUZZERS); do \
+	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=10 -print_final_stats=0 2>&1 | tail -1 || exit 1; \
+	done
 	$(MAKE) --no-print-directory windows-test
+
+# libFuzzer targets, built with clang and the address and undefined-behaviour sanitizers.
+$(FUZZ_DIR)/build.ninja: | setup
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DQUINTEREL_BUILD_FUZZERS=ON \
+	  -DQUINTEREL_BUILD_WINDOW=OFF -DQUINTEREL_BUILD_TESTS=OFF -DQUINTEREL_BUILD_BENCHMARKS=OFF
+
+fuzz-build: setup $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR)
+
+fuzz: fuzz-build
+	for fuzzer in $(FUZZERS); do \
+	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	done
 
 # Windows: the same sources over Win32, cross-built for x86_64 (tested under Wine)
 # and i686 (built and checked, as this machine cannot run 32-bit code).
@@ -57,4 +78,4 @@ bench: setup
 	$(BENCH_DIR)/bench/window_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(WIN64_DIR) $(WIN32_DIR) out
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WIN64_DIR) $(WIN32_DIR) out
