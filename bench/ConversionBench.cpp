@@ -75,8 +75,12 @@ void BM_HeadlessRun(benchmark::State& state) {
       [&] { RunConversion(window, files); });
 }
 
-constexpr int kFolderSizes[] = {1'000, 10'000, 100'000};
+constexpr int kFolderSizes[] = {1'000, 10'000, 100'000, 1'000'000};
 constexpr int kRepetitions = 5;
+
+// A run over a million files takes most of a minute with its bare loops and
+// restores: once is enough there.
+int RepetitionsFor(int size) { return size >= 1'000'000 ? 1 : kRepetitions; }
 
 void RegisterFolderBenchmarks() {
   for (const int size : kFolderSizes) {
@@ -87,7 +91,7 @@ void RegisterFolderBenchmarks() {
         ->Arg(size)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Repetitions(kRepetitions)
+        ->Repetitions(RepetitionsFor(size))
         ->ReportAggregatesOnly(true);
   }
 }
@@ -120,7 +124,8 @@ void PrintSummary(RecordingReporter& reporter) {
                 run["ms"] / run["lookup_ms"], peak);
   }
   std::printf(
-      "run: the conversion run with its relisting, median of %d; bare: one readdir pass\n"
+      "run: the conversion run with its relisting, median of %d (one run at a million\n"
+      "files); bare: one readdir pass\n"
       "and a renameat2 a file in readdir order, timed beside it; +lookup: and an fstatat\n"
       "a file.\n"
       "peak: a fresh process that lists the folder and runs over it; one that only\n"

@@ -19,8 +19,12 @@ namespace {
 using bench::FolderOf;
 using bench::LegacyFolder;
 
-constexpr int kFolderSizes[] = {1'000, 10'000, 100'000};
+constexpr int kFolderSizes[] = {1'000, 10'000, 100'000, 1'000'000};
 constexpr int kRepetitions = 3;
+
+// A run over a million files takes most of a minute with its bare loops and
+// restores: once is enough there.
+int RepetitionsFor(int size) { return size >= 1'000'000 ? 1 : kRepetitions; }
 
 // The user, as far as a benchmark needs one: picks the given folder, hears nothing.
 class BenchDialogs final : public widgets::SystemDialogs {
@@ -72,7 +76,7 @@ void RegisterWindowBenchmarks() {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(kRepetitions)
+        ->Repetitions(RepetitionsFor(size))
         ->ReportAggregatesOnly(true);
   }
 }
@@ -107,7 +111,8 @@ void PrintSummary(bench::RecordingReporter& reporter) {
   }
   std::printf(
       "browse: Browse listing the folder into the window; run: Convert through the window,\n"
-      "median of %d; bare: one readdir pass and a renameat2 a file in readdir order, timed\n"
+      "median of %d (one run at a million files); bare: one readdir pass and a renameat2\n"
+      "a file in readdir order, timed\n"
       "beside it; +lookup: and an fstatat a file. peak: a fresh process whose window lists\n"
       "the folder and converts it; the window alone peaks at %ld KiB.\n",
       kRepetitions, bench::PeakKilobytesOfChild("--peak-window 0"));
