@@ -3,7 +3,6 @@
 // produce a '/' or a NUL that was not there, and never put invalid UTF-8 on disk.
 #include <dirent.h>
 #include <fcntl.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,18 +17,9 @@
 
 namespace {
 
-const platform::AnsiCodePage& cp = platform::AnsiCodePage::Windows1251();
+using platform::IsValidUtf8;
 
-bool IsValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t offset = 0; offset < length;) {
-    UChar32 character;
-    U8_NEXT(bytes, offset, length, character);
-    if (character < 0) return false;
-  }
-  return true;
-}
+const platform::AnsiCodePage& cp = platform::AnsiCodePage::Windows1251();
 
 void Require(bool condition) {
   if (!condition) std::abort();

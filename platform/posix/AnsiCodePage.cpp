@@ -17,17 +17,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t offset = 0; offset < length;) {
-    UChar32 character;
-    U8_NEXT(bytes, offset, length, character);
-    if (character < 0) return false;
-  }
-  return true;
-}
-
 void AppendUtf8(std::string& out, UChar32 character) {
   uint8_t buffer[U8_MAX_LENGTH];
   int32_t length = 0;
@@ -38,6 +27,17 @@ void AppendUtf8(std::string& out, UChar32 character) {
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t offset = 0; offset < length;) {
+    UChar32 character;
+    U8_NEXT(bytes, offset, length, character);
+    if (character < 0) return false;
+  }
+  return true;
+}
 
 const AnsiCodePage& AnsiCodePage::Windows1251() {
   static const AnsiCodePage code_page;

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// True when text is well-formed UTF-8: no stray, overlong or surrogate forms.
+bool IsValidUtf8(std::string_view text);
+
 class AnsiCodePage {
  public:
   // The Windows-1251 tables, read once from ICU's converter.
