@@ -12,7 +12,7 @@
 namespace widgets {
 
 // Colours the controls are painted in, from the system's scheme.
-enum class TColor { kButtonFace, kWindow, kWhite };
+enum class TColor { kButtonFace, kWhite };
 
 class TWinControl;
 

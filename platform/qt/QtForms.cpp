@@ -46,8 +46,6 @@ QColor ColorOf(TColor color, const QPalette& palette) {
   switch (color) {
     case TColor::kButtonFace:
       return palette.color(QPalette::Button);
-    case TColor::kWindow:
-      return palette.color(QPalette::Base);
     case TColor::kWhite:
       return Qt::white;
   }

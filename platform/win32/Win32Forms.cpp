@@ -51,8 +51,6 @@ COLORREF ColorOf(TColor color) {
   switch (color) {
     case TColor::kButtonFace:
       return GetSysColor(COLOR_BTNFACE);
-    case TColor::kWindow:
-      return GetSysColor(COLOR_WINDOW);
     case TColor::kWhite:
       return RGB(255, 255, 255);
   }
@@ -63,8 +61,6 @@ HBRUSH BrushOf(TColor color) {
   switch (color) {
     case TColor::kButtonFace:
       return GetSysColorBrush(COLOR_BTNFACE);
-    case TColor::kWindow:
-      return GetSysColorBrush(COLOR_WINDOW);
     case TColor::kWhite:
       return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   }
