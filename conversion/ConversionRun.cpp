@@ -25,9 +25,10 @@ void RunConversion(RunWindow& window, FileSystem& file_system) {
 
     const std::string old_path = folder_text + entry;
     if (!file_system.NamesExistingFile(old_path)) continue;
-    // Only the entry is mapped, so the file never leaves its folder.
-    const std::string new_path = folder_text + ConvertName(entry);
-    if (new_path != old_path) file_system.Rename(old_path, new_path);
+    // Only the entry is mapped, so the file never leaves its folder. The
+    // request goes out even when the rule changes no byte: a file system whose
+    // names are not the program's bytes may still have a new name to write.
+    file_system.Rename(old_path, folder_text + ConvertName(entry));
   }
   window.SetProgressPosition(0);
 

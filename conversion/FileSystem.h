@@ -1,5 +1,6 @@
-// The file system as the conversion code sees it: byte-string paths in the
-// system's ANSI code page and Windows attribute bits. One backend per platform.
+// The file system as the conversion code sees it: byte-string paths exactly as
+// the system's byte interface holds them, and Windows attribute bits. One
+// backend per platform.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,10 @@ class FileSystem {
   // True when path names an existing entry whose directory bit is clear.
   virtual bool NamesExistingFile(const std::string& path) = 0;
 
-  // Renames from to to; never replaces an existing entry at to. False when
-  // the rename did not happen, an ordinary outcome.
+  // Renames from to to; never replaces an existing entry at to. to may equal
+  // from: a backend whose disk spells names otherwise than these bytes may
+  // still have a name to rewrite. False when nothing was renamed, an ordinary
+  // outcome.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
 
   // Appends to keys the sort key of name: keys compare bytewise as the user's

@@ -24,8 +24,8 @@ class SystemDialogs {
   // it is dismissed. Texts are ANSI byte strings.
   virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
 
-  // The browse-for-folder dialog, titled title, with start_folder (an ANSI
-  // path, or empty) selected; the chosen folder's ANSI path, or nothing when
+  // The browse-for-folder dialog, titled title, with start_folder (a path's
+  // bytes, or empty) selected; the chosen folder's path, or nothing when
   // the user cancels or the dialog cannot open.
   virtual std::optional<std::string> BrowseForFolder(const std::string& title,
                                                      const std::string& start_folder) = 0;

@@ -1,7 +1,8 @@
 // The window classes the program is written against: a form and the standard
 // controls it holds, with the application object that runs them. Texts are
-// byte strings in the system's ANSI code page. Each backend (Qt, Win32)
-// implements this header; nothing here names a toolkit.
+// byte strings like the file names they show, each backend reading them as its
+// system does. Each backend (Qt, Win32) implements this header; nothing here
+// names a toolkit.
 #pragma once
 
 #include <functional>

@@ -10,7 +10,7 @@ namespace widgets {
 // The system's own dialogs and sounds.
 SystemDialogs& NativeDialogs();
 
-// True when folder, an ANSI path, names an existing folder.
+// True when folder, a path's bytes, names an existing folder.
 bool NamesExistingFolder(const std::string& folder);
 
 }  // namespace widgets

@@ -1,4 +1,4 @@
-// Windows-1251 presentation of disk names and the UTF-8 form of ANSI names.
+// How names on disk are shown, and the UTF-8 form of Windows-1251 names.
 #include <gtest/gtest.h>
 
 #include "AnsiCodePage.h"
@@ -8,14 +8,12 @@ namespace {
 
 const AnsiCodePage& cp = AnsiCodePage::Windows1251();
 
-struct PresentCase {
+struct ShowCase {
   const char* disk_name;
-  const char* presented;
+  const char16_t* shown;
 };
 
-class PresentName : public testing::TestWithParam<PresentCase> {};
-
-void PrintTo(const PresentCase& c, std::ostream* out) {
+void PrintTo(const ShowCase& c, std::ostream* out) {
   for (const char* byte = c.disk_name; *byte != '\0'; ++byte) {
     const auto value = static_cast<unsigned char>(*byte);
     if (value >= 0x21 && value < 0x7F) {
@@ -27,50 +25,48 @@ void PrintTo(const PresentCase& c, std::ostream* out) {
   }
 }
 
-TEST_P(PresentName, ShowsTheNameInWindows1251) {
-  EXPECT_EQ(cp.Present(GetParam().disk_name), GetParam().presented);
+class ShownName : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShownName, Utf8AsItselfAnythingElseAsItsWindows1251Reading) {
+  std::u16string shown = u"left over";
+  ShowName(GetParam().disk_name, shown);
+  EXPECT_EQ(shown, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PresentName,
-    testing::Values(PresentCase{"plain.txt", "plain.txt"},
-                    PresentCase{"Привет.txt", "\xCF\xF0\xE8\xE2\xE5\xF2.txt"},
-                    PresentCase{"ЁёЄєЇїЎў", "\xA8\xB8\xAA\xBA\xAF\xBF\xA1\xA2"},
-                    PresentCase{"№ – €", "\xB9 \x96 \x88"},
-                    // Characters Windows-1251 lacks read as '?', one per character.
-                    PresentCase{"日本.txt", "??.txt"}, PresentCase{"a😀b", "a?b"},
-                    PresentCase{"Łódź", "??d?"},
-                    // Not UTF-8: a legacy name, shown as its bytes.
-                    PresentCase{"\x8F\xA0.txt", "\x8F\xA0.txt"},
-                    PresentCase{"\xCF\xF0\xE8.txt", "\xCF\xF0\xE8.txt"},
-                    PresentCase{"\xC0\xAF", "\xC0\xAF"},            // overlong '/'
-                    PresentCase{"\xED\xA0\x80", "\xED\xA0\x80"}));  // encoded surrogate
+    Cases, ShownName,
+    testing::Values(ShowCase{"plain.txt", u"plain.txt"}, ShowCase{"", u""},
+                    // Valid UTF-8, whatever Windows-1251 holds of it.
+                    ShowCase{"Отчёт №5 – «копия».doc", u"Отчёт №5 – «копия».doc"},
+                    ShowCase{"日本.txt", u"日本.txt"}, ShowCase{"a😀b", u"a😀b"},
+                    // Not UTF-8: a legacy name, read as Windows-1251.
+                    ShowCase{"\x8F\xA0.txt", u"Џ\u00A0.txt"},
+                    ShowCase{"\xCF\xF0\xE8\xEC\xE5\xF0", u"Пример"},
+                    ShowCase{"\xC0\xAF", u"АЇ"},      // an overlong '/'
+                    ShowCase{"\xED\xA0\x80", u"н\u00A0Ђ"},  // an encoded surrogate
+                    ShowCase{"\x98\xFF", u"\uFFFDя"}));  // 0x98 has no reading
 
 TEST(AnsiCodePage, Utf8FormOfEveryByteWithAReading) {
   EXPECT_EQ(cp.ToUtf8("abc"), "abc");
   EXPECT_EQ(cp.ToUtf8("\xCF\xE0.txt"), "Па.txt");
   EXPECT_EQ(cp.ToUtf8("\xC0\xDF\xE0\xFF"), "АЯая");
-  EXPECT_EQ(cp.ToUtf8("\xA8\xB8"), "Ёё");
+  EXPECT_EQ(cp.ToUtf8("\xA8\xB8\xB9"), "Ёё№");
   // 0x98 is the one byte Windows-1251 leaves undefined.
   EXPECT_EQ(cp.ToUtf8("a\x98"), std::nullopt);
 }
 
-TEST(AnsiCodePage, PresentingTheUtf8FormGivesTheBytesBack) {
-  for (int byte = 0x20; byte < 256; ++byte) {
-    const std::string ansi(1, static_cast<char>(byte));
-    const std::optional<std::string> utf8 = cp.ToUtf8(ansi);
+// A legacy name and the UTF-8 form written for it read the same.
+TEST(AnsiCodePage, TheUtf8FormOfALegacyNameIsShownAsTheNameWas) {
+  for (int byte = 0x80; byte < 256; ++byte) {
     if (byte == 0x98) continue;
-    ASSERT_TRUE(utf8) << "byte " << byte;
-    EXPECT_EQ(cp.Present(*utf8), ansi) << "byte " << byte;
+    const std::string legacy = std::string(1, static_cast<char>(byte)) + "\xFF";  // never UTF-8
+    const std::optional<std::string> utf8 = cp.ToUtf8(legacy);
+    ASSERT_TRUE(utf8 && IsValidUtf8(*utf8)) << "byte " << byte;
+    std::u16string before, after;
+    ShowName(legacy, before);
+    ShowName(*utf8, after);
+    EXPECT_EQ(after, before) << "byte " << byte;
   }
-}
-
-TEST(AnsiCodePage, Utf16ReadingForCollation) {
-  std::u16string utf16 = u"left over";
-  cp.ReadInto("a\xC0\xFF", utf16);
-  EXPECT_EQ(utf16, u"aАя");
-  cp.ReadInto("\x98", utf16);
-  EXPECT_EQ(utf16, u"\uFFFD");
 }
 
 }  // namespace

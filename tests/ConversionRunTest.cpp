@@ -26,10 +26,14 @@ class ConversionRunTest : public testing::Test {
   RecordingWindow window;
 };
 
+// Every listed file is asked for, even where the rule changes no byte: a file
+// system may spell the same bytes otherwise on disk.
 TEST_F(ConversionRunTest, RenamesEachListedFileAndRelists) {
   ShowFolder("/d/", {"\x8F\xA0.txt", "plain.txt", "\xCF\xE0\xE0.txt"});
   RunConversion(window, files);
-  EXPECT_EQ(files.renames, (Renames{{"/d/\x8F\xA0.txt", "/d/\xCF\xE0.txt"}}));
+  EXPECT_EQ(files.renames, (Renames{{"/d/plain.txt", "/d/plain.txt"},
+                                    {"/d/\x8F\xA0.txt", "/d/\xCF\xE0.txt"},
+                                    {"/d/\xCF\xE0\xE0.txt", "/d/\xCF\xE0\xE0.txt"}}));
   EXPECT_EQ(window.entries, (Strings{"plain.txt", "\xCF\xE0.txt", "\xCF\xE0\xE0.txt"}));
 }
 
@@ -92,7 +96,7 @@ TEST_F(ConversionRunTest, SecondRunChangesNothing) {
   const Strings after_first = files.Paths();
   files.renames.clear();
   RunConversion(window, files);
-  EXPECT_TRUE(files.renames.empty());
+  for (const auto& [from, to] : files.renames) EXPECT_EQ(from, to);
   EXPECT_EQ(files.Paths(), after_first);
 }
 

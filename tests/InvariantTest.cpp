@@ -1,5 +1,6 @@
 // Seeded random folders of every kind of entry, converted twice: nothing is
-// lost, replaced or changed but names, and each name that stays has a reason.
+// lost, replaced or changed but names, no UTF-8 name changes, and each legacy
+// name either ends as UTF-8 or has a reason to stay.
 // ZAMBLIX_SEED replays one folder; ZAMBLIX_FOLDERS sets how many are made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ class FolderMaker {
     switch (Pick(0, 12)) {
       case 0:  // the converted form is already taken
         File(legacy, tag);
-        File(*cp.ToUtf8(ConvertName(cp.Present(legacy))), tag + "taken");
+        if (const auto taken = cp.ToUtf8(ConvertName(legacy))) File(*taken, tag + "taken");
         break;
       case 1:  // names apart only in letter case, read as Windows-1251
         File("\x80" + tag, tag);
@@ -99,9 +100,12 @@ class FolderMaker {
       case 8:  // too long for the file system once written in UTF-8
         File(LegacyName(0) + std::string(Pick(128, 200), '\xA0') + tag, tag);
         break;
-      case 9:
-        File("Привет" + tag, tag);
+      case 9: {  // UTF-8, much of it in the bytes the rule would move
+        static const char* const kModern[] = {"Привет", "ёлка", "№5", "«Ромашка»", "A – B",
+                                              "It’s",   "€",    "©", "Київ",      "Џ\u00A0"};
+        File(kModern[Pick(0, 9)] + tag, tag);
         break;
+      }
       case 10:  // a character Windows-1251 lacks
         File("日本" + tag, tag);
         break;
@@ -147,16 +151,10 @@ Snapshot Take(const TempFolder& folder) {
   return snapshot;
 }
 
-// Why a listed file may keep its old name; nothing when it must not.
+// Why a listed legacy file may keep its old name; nothing when it must not.
 std::optional<std::string> ReasonToStay(const std::string& name, const Snapshot& after,
                                         ino_t inode) {
-  const std::string presented = cp.Present(name);
-  const std::string converted = ConvertName(presented);
-  if (converted == presented) return "nothing to convert";
-  if (presented != name && presented.find('?') != std::string::npos) {
-    return "a character outside Windows-1251";
-  }
-  const std::optional<std::string> target = cp.ToUtf8(converted);
+  const std::optional<std::string> target = cp.ToUtf8(ConvertName(name));
   if (!target) return "no Windows-1251 reading";
   if (target->size() > 255) return "too long in UTF-8";
   for (const auto& [other, named] : after) {
@@ -194,13 +192,17 @@ void CheckOneFolder(unsigned seed) {
     const auto& [new_name, now] = after.at(inode);
     EXPECT_EQ(now.kind, entry.kind);
     EXPECT_EQ(now.contents, entry.contents) << testing::PrintToString(old_name);
-    const bool listed_file = listed.count(cp.Present(old_name)) != 0 &&
-                             entry.kind != Entry::Kind::kFolder && entry.kind != Entry::Kind::kFifo;
+    const bool listed_file = listed.count(old_name) != 0 && entry.kind != Entry::Kind::kFolder &&
+                             entry.kind != Entry::Kind::kFifo;
     if (!listed_file) {
       EXPECT_EQ(new_name, old_name) << "an entry not listed was renamed";
       continue;
     }
-    const std::optional<std::string> target = cp.ToUtf8(ConvertName(cp.Present(old_name)));
+    if (platform::IsValidUtf8(old_name)) {
+      EXPECT_EQ(new_name, old_name) << "a UTF-8 name was renamed";
+      continue;
+    }
+    const std::optional<std::string> target = cp.ToUtf8(ConvertName(old_name));
     if (new_name == old_name) {
       EXPECT_TRUE(ReasonToStay(old_name, after, inode))
           << "kept its name for no reason: " << testing::PrintToString(old_name);

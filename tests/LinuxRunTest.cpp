@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <set>
 
+#include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "PosixFileSystem.h"
@@ -50,17 +53,78 @@ class LinuxRunTest : public testing::Test {
   RecordingWindow window_;
 };
 
-TEST_F(LinuxRunTest, LegacyNamesBecomeUtf8CyrillicAndOthersStay) {
-  folder_.AddFile("\x8F\xA0.txt");              // DOS layout for "Па.txt"
-  folder_.AddFile("\x8F\xE0\xA8\xA2\xA5\xE2");  // only the bytes 0x80..0xBF move
-  folder_.AddFile("Привет.txt");                // already UTF-8
-  folder_.AddFile("日本.txt");                  // outside Windows-1251: listed, never renamed
-  folder_.AddFile("readme");
+// A UTF-8 word in another encoding, by glibc's own tables rather than ours.
+std::string Encoded(const std::string& word, const char* encoding) {
+  iconv_t to = iconv_open(encoding, "UTF-8");
+  if (to == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv table");
+  std::string out(4 * word.size(), '\0');
+  char* in_bytes = const_cast<char*>(word.data());
+  char* out_bytes = out.data();
+  std::size_t in_left = word.size(), out_left = out.size();
+  const bool done = iconv(to, &in_bytes, &in_left, &out_bytes, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(to);
+  if (!done) throw std::runtime_error("cannot encode " + word);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::u16string Utf16(const std::string& utf8) {
+  const std::string bytes = Encoded(utf8, "UTF-16LE");
+  std::u16string text(bytes.size() / 2, u'\0');
+  std::memcpy(text.data(), bytes.data(), bytes.size());
+  return text;
+}
+
+std::u16string Shown(const std::string& name) {
+  std::u16string shown;
+  platform::ShowName(name, shown);
+  return shown;
+}
+
+TEST_F(LinuxRunTest, Utf8NamesStayAndLegacyNamesEndAsUtf8) {
+  struct NameCase {
+    std::string before;
+    std::string after;
+  };
+  std::vector<NameCase> cases;
+  // Names in the system's own encoding, many with bytes the rule would move.
+  for (const char* modern :
+       {"ёлка.txt", "Отчёт за 2024.doc", "Приказ №5.doc", "«Ромашка».txt", "Київ.txt",
+        "It’s here.txt", "“quoted”.txt", "A – B.txt", "euro€.txt", "copy©.txt", "Café.txt",
+        "日本.txt", "Џ\u00A0.txt", "readme"}) {
+    cases.push_back({modern, modern});
+  }
+  // Bulgarian words in the DOS layout, and in the Windows one that the rule
+  // leaves as it is: both end as the words in UTF-8.
+  for (const char* word : {"Щастие.txt", "ябълка", "Добро утро.doc"}) {
+    cases.push_back({Encoded(word, "MIK"), word});
+  }
+  for (const char* word : {"Пример.txt", "Жълт.doc", "гъба"}) {
+    cases.push_back({Encoded(word, "CP1251"), word});
+  }
+  // A legacy name beside the UTF-8 spelling of what it reads as: two files,
+  // and the legacy one cannot take the other's name.
+  cases.push_back({"\xCF\xE0.txt", "\xCF\xE0.txt"});
+  cases.push_back({"Па.txt", "Па.txt"});
+
+  std::set<std::string> expected;
+  for (const NameCase& c : cases) {
+    folder_.AddFile(c.before, c.before);
+    expected.insert(c.after);
+  }
+  const Strings listed = ListFiles(files_, folder_.Text());
+  EXPECT_EQ(listed.size(), cases.size()) << "one line per file";
+  for (const NameCase& c : cases) {
+    if (c.before == c.after && platform::IsValidUtf8(c.before)) {
+      EXPECT_EQ(Utf16(c.before), Shown(c.before)) << c.before;
+    }
+  }
   ConvertFolder();
-  EXPECT_EQ(Names(folder_.NamesWithInodes()),
-            (std::set<std::string>{"Па.txt", "Паивев", "Привет.txt", "日本.txt", "readme"}));
-  EXPECT_EQ(window_.entries, (Strings{"??.txt", "readme", "\xCF\xE0.txt",
-                                      "\xCF\xE0\xE8\xE2\xE5\xE2", "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
+  EXPECT_EQ(Names(folder_.NamesWithInodes()), expected);
+  for (const NameCase& c : cases) {
+    std::ifstream file(folder_.Path(c.after));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.before) << c.after;
+  }
 }
 
 TEST_F(LinuxRunTest, ConvertsLegacyNamesThatTheLocaleCallsEqual) {
@@ -82,7 +146,7 @@ TEST_F(LinuxRunTest, ExistingTargetLeavesBothFilesAsTheyWere) {
   ConvertFolder();
   EXPECT_EQ(folder_.NamesWithInodes(), before);
   // 0x8F reads as Џ in Windows-1251, which sorts after П.
-  EXPECT_EQ(window_.entries, (Strings{"\xCF\xE0.txt", "\x8F\xA0.txt"}));
+  EXPECT_EQ(window_.entries, (Strings{"Па.txt", "\x8F\xA0.txt"}));
 }
 
 TEST_F(LinuxRunTest, LeavesOthersAloneAndASecondRunChangesNothing) {
@@ -113,7 +177,7 @@ TEST_F(LinuxRunTest, ConvertsInPlaceInsideALegacyNamedFolder) {
   RunConversion(window_, files_);
   std::ifstream converted(folder_.Path("\x8F\xA0/А.txt"));
   EXPECT_TRUE(converted.good());
-  EXPECT_EQ(window_.entries, Strings{"\xC0.txt"});
+  EXPECT_EQ(window_.entries, Strings{"А.txt"});
 }
 
 // Bulgarian words in the DOS layout, encoded by glibc's own MIK table rather

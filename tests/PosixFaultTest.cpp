@@ -98,25 +98,33 @@ TEST_F(PosixFaultTest, WithoutNoReplaceRenamesByLinkAndStillNeverReplaces) {
   EXPECT_EQ(after.at("\x81.txt"), before.at("\x81.txt"));
 }
 
-TEST_F(PosixFaultTest, FolderRenamedMidRunLeavesTheRestAsItWas) {
+// The run keeps to the folder that was listed: moved away mid-run, it is still
+// the one converted, and a folder put in its place is not touched.
+TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {
   const std::string inner = folder_.Path("inner");
   const std::string moved = folder_.Path("moved");
+  const std::vector<std::string> legacy = {"\x80", "\x81", "\x82"};
   std::filesystem::create_directory(inner);
-  for (const char* name : {"\x80", "\x81", "\x82"}) std::ofstream(inner + "/" + name) << name;
+  for (const std::string& name : legacy) std::ofstream(inner + "/" + name) << name;
   const NamesWithInodes before = TempFolder::NamesWithInodesIn(inner);
   Browse(inner + "/");
-  const std::vector<std::string> listed = window_.entries;
+  NamesWithInodes stand_in;
   int events = 0;
   window_.on_events = [&] {
-    if (++events == 2) std::filesystem::rename(inner, moved);
+    if (++events != 2) return;
+    std::filesystem::rename(inner, moved);
+    std::filesystem::create_directory(inner);
+    for (const std::string& name : legacy) std::ofstream(inner + "/" + name) << "stand-in";
+    stand_in = TempFolder::NamesWithInodesIn(inner);
   };
   RunConversion(window_, files_);
   const NamesWithInodes after = TempFolder::NamesWithInodesIn(moved);
   ExpectEachFileUnderItsOldOrNewName(before, after);
-  // Only the entry handled before the folder moved was converted.
-  EXPECT_FALSE(after.count(listed[0]));
-  EXPECT_TRUE(after.count(listed[1]) && after.count(listed[2]));
-  EXPECT_EQ(window_.entries, std::vector<std::string>{"none"});
+  for (const std::string& name : legacy) EXPECT_FALSE(after.count(name)) << "left unconverted";
+  EXPECT_EQ(TempFolder::NamesWithInodesIn(inner), stand_in);
+  // The refreshed list shows what the folder's path now holds.
+  EXPECT_EQ(std::set<std::string>(window_.entries.begin(), window_.entries.end()),
+            std::set<std::string>(legacy.begin(), legacy.end()));
 }
 
 TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {

@@ -1,5 +1,5 @@
 // The Linux file system over real temporary folders: what is listed and how it
-// is ordered, how presented paths resolve, and renames that never replace.
+// is ordered, paths as the disk's bytes, and renames that never replace.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,13 +55,19 @@ TEST_F(PosixFileSystemTest, ListsInCaseBlindOrder) {
 }
 
 TEST_F(PosixFileSystemTest, ListsCyrillicNamesAlphabeticallyWhateverTheirCase) {
-  // UTF-8 names and a legacy one, all shown in Windows-1251.
-  for (const char* name : {"ябълка", "Вишна", "авокадо", "Банан", "\xE3\xF0\xE0\xF5"}) {
+  // UTF-8 names and legacy ones, ordered by what they read as (Ђ follows Г).
+  for (const char* name : {"ябълка", "Вишна", "авокадо", "Банан", "\xE3\xF0\xE0\xF5", "\x80\xA1"}) {
     folder_.AddFile(name);
   }
   EXPECT_EQ(ListFiles(files(), folder_.Text()),
-            (Strings{"\xE0\xE2\xEE\xEA\xE0\xE4\xEE", "\xC1\xE0\xED\xE0\xED", "\xC2\xE8\xF8\xED\xE0",
-                     "\xE3\xF0\xE0\xF5", "\xFF\xE1\xFA\xEB\xEA\xE0"}));
+            (Strings{"авокадо", "Банан", "Вишна", "\xE3\xF0\xE0\xF5", "\x80\xA1", "ябълка"}));
+}
+
+TEST_F(PosixFileSystemTest, ALegacyNameAndTheUtf8SpellingOfItsReadingAreTwoFiles) {
+  folder_.AddFile("\xCF\xE0.txt");
+  folder_.AddFile("Па.txt");
+  // Read alike, ordered by their bytes.
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), (Strings{"\xCF\xE0.txt", "Па.txt"}));
 }
 
 TEST_F(PosixFileSystemTest, ListsOnlyPlainFiles) {
@@ -131,23 +137,49 @@ TEST_F(PosixFileSystemTest, EmptyFolderTextListsTheCurrentDirectory) {
   EXPECT_EQ(listed, Strings{"in-current-directory"});
 }
 
-TEST_F(PosixFileSystemTest, ResolvesEachComponentAsBytesOrAsItsUtf8Form) {
+TEST_F(PosixFileSystemTest, PathsNameExactlyTheirBytes) {
   mkdir(folder_.Path("Папка").c_str(), 0755);
   mkdir(folder_.Path("Папка/\x8F\xA0").c_str(), 0755);
   folder_.AddFile("Папка/\x8F\xA0/файл");
-  const std::string presented = folder_.Text() + "\xCF\xE0\xEF\xEA\xE0/\x8F\xA0/\xF4\xE0\xE9\xEB";
-  EXPECT_EQ(PosixFileSystem::Resolve(presented), folder_.Path("Папка/\x8F\xA0/файл"));
-  EXPECT_TRUE(files().NamesExistingFile(presented));
-  EXPECT_FALSE(files().NamesExistingFile(folder_.Text() + "\xCF\xE0\xEF\xEA\xE0"));
+  EXPECT_TRUE(files().NamesExistingFile(folder_.Path("Папка/\x8F\xA0/файл")));
+  // The Windows-1251 spelling of a UTF-8 name names nothing, and the UTF-8
+  // spelling of a legacy one neither.
+  EXPECT_FALSE(files().NamesExistingFile(folder_.Text() + "\xCF\xE0\xEF\xEA\xE0/\x8F\xA0/файл"));
+  EXPECT_FALSE(files().NamesExistingFile(folder_.Path("Папка/Џ /файл")));
+  EXPECT_FALSE(files().NamesExistingFile(folder_.Path("Папка/\x8F\xA0")));
+  EXPECT_FALSE(files().NamesExistingFile(folder_.Path("Папка/\x8F\xA0/")));
   EXPECT_FALSE(files().NamesExistingFile(folder_.Text() + "missing"));
   EXPECT_FALSE(files().NamesExistingFile(""));
 }
 
-TEST_F(PosixFileSystemTest, RenameWritesTheNewNameInUtf8) {
-  folder_.AddFile("\x8F\xA0.txt", "contents");
-  EXPECT_TRUE(files().Rename(folder_.Text() + "\x8F\xA0.txt", folder_.Text() + "\xCF\xE0.txt"));
-  EXPECT_EQ(folder_.NamesWithInodes().count("Па.txt"), 1u);
-  EXPECT_EQ(folder_.NamesWithInodes().size(), 1u);
+// Each rename asked for, and the name the file has on disk after it.
+struct RenameCase {
+  const char* name;
+  const char* new_name;  // the bytes the run forms
+  const char* on_disk;   // what the folder holds afterwards
+};
+
+TEST_F(PosixFileSystemTest, RenamesLegacyNamesToUtf8AndNeverAUtf8Name) {
+  const RenameCase cases[] = {
+      {"\x8F\xA0.txt", "\xCF\xE0.txt", "Па.txt"},
+      // Already in the Windows layout: the rule moves nothing, the name is
+      // still rewritten so that it is valid UTF-8.
+      {"\xCF\xF0\xE8\xEC\xE5\xF0", "\xCF\xF0\xE8\xEC\xE5\xF0", "Пример"},
+      // UTF-8 names are the system's own; the rule would corrupt them.
+      {"ёлка.txt", "\xD1\xF1\xEB\xEA\xE0.txt", "ёлка.txt"},
+      {"It’s.txt", "It\xE2\xC0\xD9s.txt", "It’s.txt"},
+      {"plain.txt", "plain.txt", "plain.txt"},
+  };
+  for (const RenameCase& c : cases) {
+    SCOPED_TRACE(c.on_disk);
+    TempFolder folder;
+    folder.AddFile(c.name, "contents");
+    const bool renamed = files().Rename(folder.Text() + c.name, folder.Text() + c.new_name);
+    EXPECT_EQ(renamed, std::string(c.name) != c.on_disk);
+    const auto after = folder.NamesWithInodes();
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.count(c.on_disk), 1u);
+  }
 }
 
 TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
@@ -161,14 +193,28 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
 TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
   const std::string long_legacy(200, '\x80');  // 400 bytes once in UTF-8
   folder_.AddFile(long_legacy);
-  folder_.AddFile("undefined");
+  folder_.AddFile("\x98");
   const auto before = folder_.NamesWithInodes();
   EXPECT_FALSE(
       files().Rename(folder_.Text() + long_legacy, folder_.Text() + std::string(200, '\xC0')));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "undefined", folder_.Text() + "\x98"));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "undefined", folder_.Text() + ".."));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "missing", folder_.Text() + "other"));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\x98", folder_.Text() + "\x98"));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\x98", folder_.Text() + ".."));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "\xC0other"));
   EXPECT_EQ(folder_.NamesWithInodes(), before);
+}
+
+TEST_F(PosixFileSystemTest, ListsFoldersForThePicker) {
+  for (const char* name : {"b", "\x8F\xA0", "A", ".hidden", "Яма"}) {
+    mkdir(folder_.Path(name).c_str(), 0755);
+  }
+  symlink("b", folder_.Path("link-to-folder").c_str());
+  folder_.AddFile("file");
+  // The Bulgarian order puts Cyrillic before Latin.
+  EXPECT_EQ(files().ListFolders(folder_.Text()),
+            (Strings{"\x8F\xA0", "Яма", "A", "b", "link-to-folder"}));
+  EXPECT_EQ(files().ListFolders(folder_.Text(), true),
+            (Strings{".hidden", "\x8F\xA0", "Яма", "A", "b", "link-to-folder"}));
+  EXPECT_EQ(files().ListFolders(folder_.Text() + "missing/"), Strings{});
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Windows-1251 presentation of disk names, with the table taken from ICU.
+// How names on disk read: UTF-8 as itself, legacy bytes through Windows-1251,
+// with the table taken from ICU.
 #include "AnsiCodePage.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <cassert>
@@ -39,6 +41,26 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+void ShowName(std::string_view disk_name, std::u16string& shown) {
+  if (!IsValidUtf8(disk_name)) {
+    AnsiCodePage::Windows1251().ReadInto(disk_name, shown);
+    return;
+  }
+  shown.clear();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(disk_name.data());
+  const auto length = static_cast<int32_t>(disk_name.size());
+  for (int32_t offset = 0; offset < length;) {
+    UChar32 character;
+    U8_NEXT_UNSAFE(bytes, offset, character);
+    if (character <= 0xFFFF) {
+      shown.push_back(static_cast<char16_t>(character));
+    } else {
+      shown.push_back(static_cast<char16_t>(U16_LEAD(character)));
+      shown.push_back(static_cast<char16_t>(U16_TRAIL(character)));
+    }
+  }
+}
+
 const AnsiCodePage& AnsiCodePage::Windows1251() {
   static const AnsiCodePage code_page;
   return code_page;
@@ -60,29 +82,8 @@ AnsiCodePage::AnsiCodePage() {
     const bool has_reading =
         U_SUCCESS(status) && length == 1 && !(target[0] >= 0x80 && target[0] <= 0x9F);
     to_unicode_[byte] = has_reading ? target[0] : kNoReading;
-    if (has_reading && byte >= 0x80) from_unicode_.emplace(target[0], source);
   }
   ucnv_close(converter);
-}
-
-std::string AnsiCodePage::Present(std::string_view disk_name) const {
-  if (IsAscii(disk_name) || !IsValidUtf8(disk_name)) return std::string(disk_name);
-
-  std::string ansi;
-  ansi.reserve(disk_name.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(disk_name.data());
-  const auto length = static_cast<int32_t>(disk_name.size());
-  for (int32_t offset = 0; offset < length;) {
-    UChar32 character;
-    U8_NEXT_UNSAFE(bytes, offset, character);
-    if (character < 0x80) {
-      ansi.push_back(static_cast<char>(character));
-      continue;
-    }
-    const auto found = from_unicode_.find(static_cast<char32_t>(character));
-    ansi.push_back(found != from_unicode_.end() ? found->second : '?');
-  }
-  return ansi;
 }
 
 std::optional<std::string> AnsiCodePage::ToUtf8(std::string_view ansi) const {

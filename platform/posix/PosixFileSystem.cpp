@@ -8,10 +8,12 @@
 #include <unicode/ucol.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "AnsiCodePage.h"
@@ -43,10 +45,10 @@ std::string UserCollationLocale() {
 // one, like a FIFO, socket or device, counts as system. Read-only is left out:
 // nothing filters on it, and finding it would cost a stat of every plain file,
 // more than the rest of a listing together.
-std::uint32_t KindAttributes(int folder, const char* disk_path, mode_t kind) {
+std::uint32_t KindAttributes(int folder, const char* name, mode_t kind) {
   if (S_ISLNK(kind)) {
     struct stat target;
-    if (fstatat(folder, disk_path, &target, 0) != 0) return Attribute::kSystem;
+    if (fstatat(folder, name, &target, 0) != 0) return Attribute::kSystem;
     kind = target.st_mode;
   }
   if (S_ISDIR(kind)) return Attribute::kDirectory;
@@ -59,33 +61,54 @@ mode_t KindOf(unsigned char dirent_type) {
   return dirent_type == DT_UNKNOWN ? 0 : DTTOIF(dirent_type);
 }
 
-bool LookUp(const std::string& disk_path, struct stat& own) {
-  return lstat(disk_path.c_str(), &own) == 0;
-}
-
-// Renames source to target unless target exists. RENAME_NOREPLACE has the
-// kernel refuse atomically; a file system without it (EINVAL) gets a hard link,
-// which cannot replace either, and then loses the old name. Never plain rename.
-bool RenameNoReplace(const std::string& source, const std::string& target) {
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
+// Renames source to target, both in folder, unless target exists.
+// RENAME_NOREPLACE has the kernel refuse atomically; a file system without it
+// (EINVAL) gets a hard link, which cannot replace either, and then loses the
+// old name. Never plain rename.
+bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target) {
+  if (renameat2(folder, source, target_folder, target, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL) return false;
-  if (link(source.c_str(), target.c_str()) != 0) return false;  // EEXIST: target is there
-  if (unlink(source.c_str()) == 0) return true;
-  unlink(target.c_str());  // back to the one name it had
+  if (linkat(folder, source, target_folder, target, 0) != 0) return false;  // EEXIST: it is there
+  if (unlinkat(folder, source, 0) == 0) return true;
+  unlinkat(target_folder, target, 0);  // back to the one name it had
   return false;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// Splits a path at its last separator: the folder part keeps the separator.
-std::pair<std::string, std::string> SplitLast(const std::string& path) {
+// A path split at its last separator: the folder text keeps the separator.
+std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
+  if (slash == std::string_view::npos) return {{}, path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The descriptor to read a folder text's folder through; -1 when it cannot be.
+int OpenForReading(std::string_view folder_text) {
+  const std::string path = folder_text.empty() ? "." : std::string(folder_text);
+  return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Calls visit with each entry of the folder read through folder_fd, which it
+// closes. False when the folder cannot be read.
+bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit) {
+  struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+  };
+  const std::unique_ptr<DIR, DirCloser> dir(fdopendir(folder_fd));
+  if (!dir) {
+    close(folder_fd);
+    return false;
+  }
+  while (const dirent* entry = readdir(dir.get())) {
+    mode_t kind = KindOf(entry->d_type);
+    if (kind == 0) {
+      struct stat own;
+      if (fstatat(folder_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = own.st_mode;
+    }
+    const std::uint32_t hidden = entry->d_name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
+    visit(entry->d_name, hidden | KindAttributes(folder_fd, entry->d_name, kind));
+  }
+  return true;
 }
 
 }  // namespace
@@ -101,75 +124,55 @@ PosixFileSystem::PosixFileSystem() {
   ucol_setStrength(collator_, UCOL_SECONDARY);
 }
 
-PosixFileSystem::~PosixFileSystem() { ucol_close(collator_); }
+PosixFileSystem::~PosixFileSystem() {
+  HoldFolder({}, -1);
+  ucol_close(collator_);
+}
 
 bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& visit) {
   if (!pattern.ends_with(kAllFiles)) return false;
-  const std::string folder_text = pattern.substr(0, pattern.size() - kAllFiles.size());
-  const std::optional<std::string> folder =
-      folder_text.empty() ? std::optional<std::string>(".") : Resolve(folder_text);
-  if (!folder) return false;
+  const std::string_view folder_text(pattern.data(), pattern.size() - kAllFiles.size());
+  if (!folder_text.empty() && !folder_text.ends_with('/')) return false;
 
-  const int folder_fd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = OpenForReading(folder_text);
   if (folder_fd < 0) return false;
-  const std::unique_ptr<DIR, DirCloser> dir(fdopendir(folder_fd));
-  if (!dir) {
-    close(folder_fd);
-    return false;
-  }
-
-  const AnsiCodePage& code_page = AnsiCodePage::Windows1251();
-  while (const dirent* entry = readdir(dir.get())) {
-    mode_t kind = KindOf(entry->d_type);
-    if (kind == 0) {
-      struct stat own;
-      if (fstatat(folder_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      kind = own.st_mode;
-    }
-    const std::uint32_t hidden = entry->d_name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
-    visit(code_page.Present(entry->d_name),
-          hidden | KindAttributes(folder_fd, entry->d_name, kind));
-  }
-  return true;
+  if (!folder_text.empty()) HoldFolder(folder_text, fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
+  return ReadFolder(folder_fd, visit);
 }
 
 bool PosixFileSystem::NamesExistingFile(const std::string& path) {
+  const auto [folder_text, name] = SplitLast(path);
+  if (name.empty()) return false;
+  const int folder = FolderFor(folder_text);
+  if (folder == -1) return false;
+  const std::string bare_name(name);
   struct stat own;
-  std::optional<std::string> disk_path = Resolve(path, &own);
-  if (!disk_path) return false;
-  const bool is_file =
-      (KindAttributes(AT_FDCWD, disk_path->c_str(), own.st_mode) & Attribute::kDirectory) == 0;
-  last_file_ = {path, is_file ? std::move(*disk_path) : std::string()};
-  return is_file;
+  if (fstatat(folder, bare_name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return (KindAttributes(folder, bare_name.c_str(), own.st_mode) & Attribute::kDirectory) == 0;
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  // The run looks each file up just before renaming it; one lookup serves both.
-  LastFile last_file = std::exchange(last_file_, {});
-  const std::optional<std::string> source = from == last_file.path && !last_file.disk_path.empty()
-                                                ? std::move(last_file.disk_path)
-                                                : Resolve(from);
-  if (!source) return false;
-  if (from == to) return true;
-
+  const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);
+  // A UTF-8 name is in the system's own encoding already: the rule would only
+  // corrupt its Ё, №, quotes and dashes.
+  if (from_name.empty() || IsValidUtf8(from_name)) return false;
   if (to_name.empty() || to_name == "." || to_name == "..") return false;
   const std::optional<std::string> new_name = AnsiCodePage::Windows1251().ToUtf8(to_name);
   if (!new_name) return false;
-  // A rename within one folder, the usual case, needs no second lookup.
-  const std::optional<std::string> folder = to_folder == SplitLast(from).first
-                                                ? SplitLast(*source).first
-                                            : to_folder.empty() ? std::string()
-                                                                : Resolve(to_folder);
-  if (!folder) return false;
 
-  const std::string target = *folder + *new_name;
-  if (target == *source) return true;
-  return RenameNoReplace(*source, target);
+  const std::string source(from_name);
+  const int source_folder = FolderFor(from_folder);
+  if (source_folder == -1) return false;
+  if (to_folder == from_folder) {
+    return RenameNoReplace(source_folder, source.c_str(), source_folder, new_name->c_str());
+  }
+  const std::string target = std::string(to_folder) + *new_name;
+  return RenameNoReplace(source_folder, source.c_str(), AT_FDCWD, target.c_str());
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
-  AnsiCodePage::Windows1251().ReadInto(name, collation_text_);
+  ShowName(name, collation_text_);
   const std::size_t start = keys.size();
   std::size_t room = 64;
   for (;;) {
@@ -186,37 +189,39 @@ void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
   }
 }
 
-std::optional<std::string> PosixFileSystem::Resolve(const std::string& path, struct stat* entry) {
-  struct stat own;
-  if (entry == nullptr) entry = &own;
-  if (path.empty()) return std::nullopt;
-  // When the bytes name an entry as they stand, every prefix does too, so the
-  // walk below would choose exactly these bytes.
-  if (LookUp(path, *entry)) return path;
+std::vector<std::string> PosixFileSystem::ListFolders(const std::string& folder_text,
+                                                      bool with_hidden) {
+  std::vector<std::pair<std::string, std::string>> keyed;  // sort key, name
+  const int folder_fd = OpenForReading(folder_text);
+  if (folder_fd < 0) return {};
+  ReadFolder(folder_fd, [&](std::string_view name, std::uint32_t attributes) {
+    if ((attributes & Attribute::kDirectory) == 0 || name == "." || name == "..") return;
+    if ((attributes & Attribute::kHidden) != 0 && !with_hidden) return;
+    std::string key;
+    AppendSortKey(name, key);
+    keyed.emplace_back(std::move(key), name);
+  });
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> folders;
+  folders.reserve(keyed.size());
+  for (auto& [key, name] : keyed) folders.push_back(std::move(name));
+  return folders;
+}
 
-  const AnsiCodePage& code_page = AnsiCodePage::Windows1251();
-  std::string resolved = path.front() == '/' ? "/" : "";
-  std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view component(path.data() + start, end - start);
-    const bool folder_follows = end < path.size();
-    start = end + 1;
-    if (component.empty()) continue;
+int PosixFileSystem::FolderFor(std::string_view folder_text) {
+  if (folder_text.empty()) return AT_FDCWD;
+  if (held_folder_ >= 0 && folder_text == held_folder_text_) return held_folder_;
+  const std::string path(folder_text);
+  const int folder = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  HoldFolder(folder_text, folder);
+  return folder;
+}
 
-    std::string candidate = resolved;
-    candidate.append(component);
-    if (!LookUp(candidate, *entry)) {
-      const std::optional<std::string> utf8 = code_page.ToUtf8(component);
-      if (!utf8) return std::nullopt;
-      candidate = resolved + *utf8;
-      if (!LookUp(candidate, *entry)) return std::nullopt;
-    }
-    resolved = std::move(candidate);
-    if (folder_follows) resolved.push_back('/');
-  }
-  return resolved;
+void PosixFileSystem::HoldFolder(std::string_view folder_text, int descriptor) {
+  if (held_folder_ >= 0) close(held_folder_);
+  held_folder_ = descriptor;
+  held_folder_text_ = descriptor >= 0 ? std::string(folder_text) : std::string();
 }
 
 }  // namespace platform

@@ -1,15 +1,14 @@
-// The file system on Linux, presented through the ANSI code page (Windows-1251)
-// the way Windows presents its disks to a program using the ANSI interface.
+// The file system on Linux, with names as the disk holds them: valid UTF-8 for
+// names the system wrote, other bytes for legacy names read as Windows-1251.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FileSystem.h"
 
 struct UCollator;
-struct stat;
 
 namespace platform {
 
@@ -21,27 +20,30 @@ class PosixFileSystem final : public conversion::FileSystem {
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
+  // Listing a folder also holds it open: later paths in the same folder text
+  // are looked up and renamed in the folder that was listed, without a walk
+  // of the path, even if the folder has since been moved.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
+  // Writes the UTF-8 form of the new name's Windows-1251 reading. A name that
+  // is already valid UTF-8 is never renamed.
   bool Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
 
-  // The entry a presented path names on disk, resolved component by component:
-  // the bytes as they stand where such an entry exists, else the UTF-8 form of
-  // their Windows-1251 reading. Nothing when some component names no entry.
-  // entry, when given, receives the lstat of what was found.
-  static std::optional<std::string> Resolve(const std::string& path, struct stat* entry = nullptr);
+  // The folders folder_text holds, in the order files are listed in, each as
+  // its bare name on disk; hidden ones only when asked for.
+  std::vector<std::string> ListFolders(const std::string& folder_text, bool with_hidden = false);
 
  private:
-  // The last path NamesExistingFile found to be a file, and where it is on disk.
-  struct LastFile {
-    std::string path;
-    std::string disk_path;  // empty when it named no file
-  };
+  // The folder paths are taken relative to: AT_FDCWD for the empty folder
+  // text, else a descriptor held for folder_text; -1 when it cannot be opened.
+  int FolderFor(std::string_view folder_text);
+  void HoldFolder(std::string_view folder_text, int descriptor);
 
   UCollator* collator_;
   std::u16string collation_text_;  // reused by AppendSortKey, which runs per file
-  LastFile last_file_;
+  std::string held_folder_text_;   // the folder text held_folder_ was opened for
+  int held_folder_ = -1;
 };
 
 }  // namespace platform

@@ -1,27 +1,24 @@
-// The system's dialogs and sounds on a Linux desktop: Qt's message box and
-// folder dialog, and the freedesktop sound theme through libcanberra.
+// The system's dialogs and sounds on a Linux desktop: Qt's message box, our own
+// folder picker, and the freedesktop sound theme through libcanberra.
 #include <canberra.h>
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
 
-#include "AnsiText.h"
 #include "Dialogs.h"
+#include "FolderPicker.h"
 #include "NativeDialogs.h"
-#include "PosixFileSystem.h"
+#include "ShownText.h"
 
 namespace widgets {
 
 const char kPathDelimiter = '/';
 
 bool NamesExistingFolder(const std::string& folder) {
-  const std::optional<std::string> disk_path = platform::PosixFileSystem::Resolve(folder);
   struct stat target;
-  return disk_path && stat(disk_path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  return !folder.empty() && stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
 namespace {
@@ -39,11 +36,11 @@ bool PlayThemeSound(const char* event_id) {
 class DesktopDialogs final : public SystemDialogs {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    QString message = FromAnsi(text);
+    QString message = ShownText(text);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QMessageBox::Icon icon =
         (type & kMbIconInformation) != 0 ? QMessageBox::Information : QMessageBox::NoIcon;
-    QMessageBox box(icon, FromAnsi(caption), message, QMessageBox::Ok);
+    QMessageBox box(icon, ShownText(caption), message, QMessageBox::Ok);
     // Owned by no window, the box blocks its caller but no other window.
     box.setWindowModality(Qt::NonModal);
     QEventLoop until_dismissed;
@@ -55,17 +52,10 @@ class DesktopDialogs final : public SystemDialogs {
 
   std::optional<std::string> BrowseForFolder(const std::string& title,
                                              const std::string& start_folder) override {
-    QFileDialog dialog(QApplication::activeWindow(), FromAnsi(title));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (const auto disk_path = platform::PosixFileSystem::Resolve(start_folder)) {
-      dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(*disk_path)));
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-      return std::nullopt;
-    }
-    return ToAnsi(dialog.selectedFiles().constFirst());
+    FolderPicker picker(QApplication::activeWindow(), ShownText(title), start_folder);
+    picker.setWindowModality(Qt::ApplicationModal);
+    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    return picker.ChosenFolder();
   }
 
   void MessageBeep(unsigned type) override {

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "AnsiText.h"
+#include "ShownText.h"
 #include "Forms.h"
 #include "ProgramIcon.h"
 
@@ -149,7 +149,7 @@ class MemoWidget final : public QAbstractScrollArea {
     const int last = std::min<int>(first + VisibleLines() + 1, static_cast<int>(lines_.size()));
     for (int line = first; line < last; ++line) {
       const int top = kMargin + (line - first) * metrics.lineSpacing();
-      painter.drawText(kMargin, top + metrics.ascent(), FromAnsi(lines_[line]));
+      painter.drawText(kMargin, top + metrics.ascent(), ShownText(lines_[line]));
     }
   }
 
@@ -276,7 +276,7 @@ bool TWinControl::Focused() const { return WidgetOf(*this)->hasFocus(); }
 // --- TButton ---
 
 TButton::TButton(TWinControl& parent, const std::string& caption)
-    : TWinControl(Wrap(new QPushButton(FromAnsi(caption), WidgetOf(parent)))) {
+    : TWinControl(Wrap(new QPushButton(ShownText(caption), WidgetOf(parent)))) {
   auto* button = As<QPushButton>(*this);
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, [this] {
@@ -320,7 +320,7 @@ void FitToText(QLabel* label) { label->setMinimumSize(label->sizeHint()); }
 }  // namespace
 
 TLabel::TLabel(TWinControl& parent, const std::string& caption)
-    : TControl(Wrap(new QLabel(FromAnsi(caption), WidgetOf(parent)))) {
+    : TControl(Wrap(new QLabel(ShownText(caption), WidgetOf(parent)))) {
   FitToText(As<QLabel>(*this));
 }
 
@@ -339,7 +339,7 @@ TEdit::TEdit(TWinControl& parent) : TWinControl(Wrap(new QLineEdit(WidgetOf(pare
 void TEdit::SetText(const std::string& text) {
   text_ = text;
   auto* edit = As<QLineEdit>(*this);
-  edit->setText(FromAnsi(text));
+  edit->setText(ShownText(text));
   edit->setCursorPosition(0);
 }
 
@@ -419,7 +419,7 @@ TForm::TForm() : TWinControl(Wrap(new FormWidget([this] { return CloseQuery(); }
 TForm::~TForm() = default;
 
 void TForm::SetCaption(const std::string& caption) {
-  WidgetOf(*this)->setWindowTitle(FromAnsi(caption));
+  WidgetOf(*this)->setWindowTitle(ShownText(caption));
 }
 
 void TForm::SetPlacement(int left, int top, int client_width, int client_height) {
@@ -458,7 +458,7 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
-  QApplication::setApplicationName(FromAnsi(title));
+  QApplication::setApplicationName(ShownText(title));
 }
 
 void TApplication::Run(TForm& main_form) {

@@ -1,0 +1,217 @@
+// The folder tree, read a level at a time as it is opened, and the typed path.
+#include "FolderPicker.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "PosixFileSystem.h"
+#include "ShownText.h"
+
+namespace widgets {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;         // the folder's path, as bytes
+constexpr int kFilledRole = Qt::UserRole + 1;  // its subfolders have been read
+
+const std::string kRoot = "/";
+
+std::string PathOf(const QTreeWidgetItem* item) {
+  return item->data(0, kPathRole).toByteArray().toStdString();
+}
+
+// A folder's path extended by one name.
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == kRoot ? kRoot + name : folder + "/" + name;
+}
+
+std::string ParentOf(const std::string& folder) {
+  const auto slash = folder.rfind('/');
+  return slash == 0 || slash == std::string::npos ? kRoot : folder.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat target;
+  return stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  return home != nullptr && IsFolder(home) ? std::string(home) : kRoot;
+}
+
+// The folder text's folder as a path: its trailing separators dropped.
+std::string WithoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, const QIcon& icon) {
+  auto* item = new QTreeWidgetItem(QStringList{shown_name});
+  item->setData(0, kPathRole, QByteArray::fromStdString(path));
+  item->setIcon(0, icon);
+  item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  return item;
+}
+
+}  // namespace
+
+FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::string& start_folder)
+    : QDialog(parent),
+      files_(std::make_unique<platform::PosixFileSystem>()),
+      tree_(new QTreeWidget(this)),
+      path_line_(new QLineEdit(this)),
+      message_(new QLabel(this)) {
+  setObjectName("folderPicker");
+  setWindowTitle(title);
+  tree_->setObjectName("folderTree");
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
+  tree_->addTopLevelItem(MakeItem(ShownText(kRoot), kRoot, style()->standardIcon(QStyle::SP_DirIcon)));
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillChildren(item); });
+  connect(tree_, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* item) { SelectionChanged(item); });
+
+  auto* path_label = new QLabel(tr("&Folder:"), this);
+  path_label->setBuddy(path_line_);
+  path_line_->setObjectName("folderPath");
+  connect(path_line_, &QLineEdit::textEdited, this, [this] {
+    typed_ = true;
+    message_->hide();
+  });
+  message_->setObjectName("folderMessage");
+  message_->setWordWrap(true);
+  message_->hide();
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &FolderPicker::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &FolderPicker::reject);
+
+  auto* path_row = new QHBoxLayout;
+  path_row->addWidget(path_label);
+  path_row->addWidget(path_line_, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tree_, 1);
+  layout->addLayout(path_row);
+  layout->addWidget(message_);
+  layout->addWidget(buttons);
+  resize(360, 420);
+
+  SelectFolder(start_folder.empty() ? HomeFolder() : WithoutTrailingSeparator(start_folder));
+  tree_->setFocus();
+}
+
+FolderPicker::~FolderPicker() = default;
+
+void FolderPicker::accept() {
+  QTreeWidgetItem* selected = tree_->currentItem();
+  std::optional<std::string> folder;
+  if (typed_ && !path_line_->text().isEmpty()) {
+    folder = FolderTyped(path_line_->text());
+  } else if (selected != nullptr) {
+    folder = PathOf(selected);
+  }
+  if (!folder || !IsFolder(*folder)) {
+    message_->setText(tr("There is no such folder: %1").arg(path_line_->text()));
+    message_->show();
+    return;
+  }
+  chosen_folder_ = *folder;
+  QDialog::accept();
+}
+
+void FolderPicker::FillChildren(QTreeWidgetItem* item) {
+  if (item->data(0, kFilledRole).toBool()) return;
+  item->setData(0, kFilledRole, true);
+  const std::string folder = PathOf(item);
+  const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
+  QList<QTreeWidgetItem*> children;
+  for (const std::string& name : files_->ListFolders(Join(folder, ""))) {
+    children.append(MakeItem(ShownText(name), Join(folder, name), icon));
+  }
+  item->addChildren(children);
+  if (children.isEmpty()) {
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  }
+}
+
+void FolderPicker::SelectFolder(const std::string& path) {
+  QTreeWidgetItem* item = tree_->topLevelItem(0);
+  std::size_t start = 1;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    FillChildren(item);
+    QTreeWidgetItem* next = nullptr;
+    for (int i = 0; i < item->childCount() && next == nullptr; ++i) {
+      if (PathOf(item->child(i)) == Join(PathOf(item), name)) next = item->child(i);
+    }
+    if (next == nullptr) break;  // a hidden folder, or one that went away
+    item->setExpanded(true);
+    item = next;
+  }
+  tree_->setCurrentItem(item);
+  tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+}
+
+std::optional<std::string> FolderPicker::FolderTyped(const QString& typed) {
+  QString rest = typed;
+  std::string folder;
+  if (typed.startsWith(u'/')) {
+    folder = kRoot;
+  } else if (typed == u"~" || typed.startsWith(u"~/")) {
+    folder = HomeFolder();
+    rest = typed.mid(1);
+  } else {
+    folder = tree_->currentItem() != nullptr ? PathOf(tree_->currentItem()) : HomeFolder();
+  }
+
+  for (const QString& name : rest.split(u'/', Qt::SkipEmptyParts)) {
+    if (name == u".") continue;
+    if (name == u"..") {
+      folder = ParentOf(folder);
+      continue;
+    }
+    const std::string as_typed = Join(folder, name.toStdString());
+    if (IsFolder(as_typed)) {
+      folder = as_typed;
+      continue;
+    }
+    // A legacy name cannot be typed as its bytes, only as what it reads as.
+    std::optional<std::string> match;
+    for (const std::string& subfolder : files_->ListFolders(Join(folder, ""), true)) {
+      if (ShownText(subfolder) == name) {
+        match = Join(folder, subfolder);
+        break;
+      }
+    }
+    if (!match) return std::nullopt;
+    folder = *match;
+  }
+  return folder;
+}
+
+void FolderPicker::SelectionChanged(QTreeWidgetItem* item) {
+  if (item == nullptr) return;
+  path_line_->setText(ShownText(PathOf(item)));
+  typed_ = false;
+  message_->hide();
+}
+
+}  // namespace widgets
