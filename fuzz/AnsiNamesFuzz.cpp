@@ -1,8 +1,10 @@
-// The Windows-1251 presentation of Linux names, and what a rename writes: any
-// input, taken as an ANSI name and as a disk name, must round-trip, never
-// produce a '/' or a NUL that was not there, and never put invalid UTF-8 on disk.
+// Linux names on any bytes: what they are shown as, the UTF-8 form written for
+// a legacy name, and a rename on disk. A UTF-8 name is shown as itself and never
+// renamed; a legacy name's new form is valid UTF-8, reads as the name did, and
+// never gains a '/' or a NUL; the folder always keeps its one file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,11 +15,13 @@
 #include <string_view>
 
 #include "AnsiCodePage.h"
+#include "NameMapping.h"
 #include "PosixFileSystem.h"
 
 namespace {
 
 using platform::IsValidUtf8;
+using platform::ShowName;
 
 const platform::AnsiCodePage& cp = platform::AnsiCodePage::Windows1251();
 
@@ -25,51 +29,80 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// A folder of one file, made once, that the rename check renames back and forth.
+bool HasSlashOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos;
+}
+
+std::string Utf8Of(const std::u16string& text) {
+  std::string utf8(text.size() * 3, '\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, text.data(),
+              static_cast<int32_t>(text.size()), &status);
+  Require(U_SUCCESS(status));
+  utf8.resize(length);
+  return utf8;
+}
+
+// An empty folder, made once, in which each input is made a file and renamed.
 const std::string& Folder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/zamblix-fuzz-XXXXXX";
     static std::string made = mkdtemp(pattern);
-    close(open((made + "/file").c_str(), O_CREAT | O_WRONLY, 0644));
     std::atexit([] { std::filesystem::remove_all(made); });
     return made + "/";
   }();
   return folder;
 }
 
+// The one name the folder holds; empty when it holds none or more than one.
+std::string OnlyName(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  std::string only;
+  int entries = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    only = name;
+    ++entries;
+  }
+  closedir(dir);
+  return entries == 1 ? only : std::string();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const bool has_slash_or_nul = input.find_first_of(std::string("/\0", 2)) != std::string::npos;
+  const bool utf8_name = IsValidUtf8(input);
 
-  // As a disk name: what the program sees of it.
-  const std::string presented = cp.Present(input);
-  if (!has_slash_or_nul)
-    Require(presented.find_first_of(std::string("/\0", 2)) == std::string::npos);
+  std::u16string shown;
+  ShowName(input, shown);
+  if (utf8_name) Require(Utf8Of(shown) == input);
 
-  // As an ANSI name: its UTF-8 form is valid, and reads back as the same bytes.
   if (const auto utf8 = cp.ToUtf8(input)) {
     Require(IsValidUtf8(*utf8));
-    Require(cp.Present(*utf8) == input);
-    if (!has_slash_or_nul) Require(utf8->find_first_of(std::string("/\0", 2)) == std::string::npos);
+    if (!HasSlashOrNul(input)) Require(!HasSlashOrNul(*utf8));
+    std::u16string shown_after;
+    ShowName(*utf8, shown_after);
+    if (!utf8_name) Require(shown_after == shown);
   }
 
-  // Renamed to it: whatever lands on disk is valid UTF-8, and the file is there.
-  if (has_slash_or_nul || input.empty()) return 0;
-  platform::PosixFileSystem files;
+  // As a file on disk, converted by the rule the run applies.
+  if (HasSlashOrNul(input) || input.empty() || input == "." || input == ".." || size > 255) {
+    return 0;
+  }
   const std::string& folder = Folder();
-  if (files.Rename(folder + "file", folder + input)) {
-    Require(files.NamesExistingFile(folder + input));
-    Require(files.Rename(folder + input, folder + "file"));
-  }
-  DIR* dir = opendir(folder.c_str());
-  int entries = 0;
-  while (const dirent* entry = readdir(dir)) {
-    Require(IsValidUtf8(entry->d_name));
-    ++entries;
-  }
-  closedir(dir);
-  Require(entries == 3);  // ".", ".." and the one file, under one name
+  const int file = open((folder + input).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  Require(file >= 0);
+  close(file);
+  platform::PosixFileSystem files;
+  const bool renamed = files.Rename(folder + input, folder + conversion::ConvertName(input));
+  const std::string now = OnlyName(folder);
+  Require(!now.empty());
+  Require(renamed != (now == input));
+  if (utf8_name) Require(!renamed);
+  if (renamed) Require(IsValidUtf8(now));
+  Require(unlink((folder + now).c_str()) == 0);
   return 0;
 }

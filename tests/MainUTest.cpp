@@ -322,19 +322,20 @@ void MainWindowTest::browseAtTheRootAddsNoSecondSeparator() {
 }
 
 void MainWindowTest::browseIntoACyrillicFolderShowsItsName() {
-  std::filesystem::create_directory(folder_->Path("Архив"));
-  std::ofstream(folder_->Path("Архив/\x8F\xA0.txt")).put('x');
+  // A legacy-named folder inside a UTF-8 one: each name is shown by its own rule.
+  std::filesystem::create_directories(folder_->Path("Архив/\x8F\xA0"));
+  std::ofstream(folder_->Path("Архив/\x8F\xA0/\x80.txt")).put('x');
   Show();
-  // The picker answers in ANSI bytes, as the system's picker does.
-  BrowseTo(folder_->Text() + "\xC0\xF0\xF5\xE8\xE2");
-  QCOMPARE(form_->edtFolder.Text(), folder_->Text() + "\xC0\xF0\xF5\xE8\xE2/");
+  // The picker answers with the folder's bytes.
+  BrowseTo(folder_->Text() + "Архив/\x8F\xA0");
+  QCOMPARE(form_->edtFolder.Text(), folder_->Text() + "Архив/\x8F\xA0/");
   QCOMPARE(qobject_cast<QLineEdit*>(Widget("edtFolder"))->text(),
-           QString::fromStdString(folder_->Text() + "Архив/"));
-  QCOMPARE(Lines(form_->mmFiles), Strings{"\x8F\xA0.txt"});
+           QString::fromStdString(folder_->Text() + "Архив/Џ\u00A0/"));
+  QCOMPARE(Lines(form_->mmFiles), Strings{"\x80.txt"});
 
   form_->btnConvert.Click();
-  QCOMPARE(Lines(form_->mmFiles), Strings{"\xCF\xE0.txt"});
-  QVERIFY(std::filesystem::exists(folder_->Path("Архив/Па.txt")));
+  QCOMPARE(Lines(form_->mmFiles), Strings{"А.txt"});
+  QVERIFY(std::filesystem::exists(folder_->Path("Архив/\x8F\xA0/А.txt")));
 }
 
 void MainWindowTest::convertRenamesAndRefreshesTheList() {
@@ -350,7 +351,7 @@ void MainWindowTest::convertRenamesAndRefreshesTheList() {
 
   QCOMPARE(bar_at_first_entry, std::make_optional(std::pair{1, 4}));
   QCOMPARE(form_->pbProgress.Position(), 0);
-  QCOMPARE(Lines(form_->mmFiles), (Strings{"\xC0.txt", "\xC1.txt", "\xC2.txt", "\xC3.txt"}));
+  QCOMPARE(Lines(form_->mmFiles), (Strings{"А.txt", "Б.txt", "В.txt", "Г.txt"}));
   QCOMPARE(dialogs_.beeps, std::vector<unsigned>{widgets::kMbIconInformation});
   QVERIFY(std::filesystem::exists(folder_->Path("А.txt")));
 }
@@ -386,7 +387,7 @@ void MainWindowTest::browseAndConvertWaitDuringARunButAboutWorks() {
   QCOMPARE(dialogs_.boxes.size(), 1u);
   QCOMPARE(dialogs_.beeps.size(), 1u);  // one run
   QCOMPARE(form_->edtFolder.Text(), folder_->Text());
-  QCOMPARE(Lines(form_->mmFiles), (Strings{"\xC0", "\xC1"}));
+  QCOMPARE(Lines(form_->mmFiles), (Strings{"А", "Б"}));
   QVERIFY(std::filesystem::exists(other.Path("\x82")));
 }
 
