@@ -42,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Not UTF-8: a legacy name, read as Windows-1251.
                     ShowCase{"\x8F\xA0.txt", u"Џ\u00A0.txt"},
                     ShowCase{"\xCF\xF0\xE8\xEC\xE5\xF0", u"Пример"},
-                    ShowCase{"\xC0\xAF", u"АЇ"},      // an overlong '/'
+                    ShowCase{"\xC0\xAF", u"АЇ"},            // an overlong '/'
                     ShowCase{"\xED\xA0\x80", u"н\u00A0Ђ"},  // an encoded surrogate
-                    ShowCase{"\x98\xFF", u"\uFFFDя"}));  // 0x98 has no reading
+                    ShowCase{"\x98\xFF", u"\uFFFDя"}));     // 0x98 has no reading
 
 TEST(AnsiCodePage, Utf8FormOfEveryByteWithAReading) {
   EXPECT_EQ(cp.ToUtf8("abc"), "abc");

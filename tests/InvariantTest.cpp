@@ -102,7 +102,7 @@ class FolderMaker {
         break;
       case 9: {  // UTF-8, much of it in the bytes the rule would move
         static const char* const kModern[] = {"Привет", "ёлка", "№5", "«Ромашка»", "A – B",
-                                              "It’s",   "€",    "©", "Київ",      "Џ\u00A0"};
+                                              "It’s",   "€",    "©",  "Київ",      "Џ\u00A0"};
         File(kModern[Pick(0, 9)] + tag, tag);
         break;
       }

@@ -5,8 +5,8 @@
 
 #include <cstring>
 #include <fstream>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
@@ -61,7 +61,8 @@ std::string Encoded(const std::string& word, const char* encoding) {
   char* in_bytes = const_cast<char*>(word.data());
   char* out_bytes = out.data();
   std::size_t in_left = word.size(), out_left = out.size();
-  const bool done = iconv(to, &in_bytes, &in_left, &out_bytes, &out_left) != static_cast<std::size_t>(-1);
+  const bool done =
+      iconv(to, &in_bytes, &in_left, &out_bytes, &out_left) != static_cast<std::size_t>(-1);
   iconv_close(to);
   if (!done) throw std::runtime_error("cannot encode " + word);
   out.resize(out.size() - out_left);
@@ -88,10 +89,9 @@ TEST_F(LinuxRunTest, Utf8NamesStayAndLegacyNamesEndAsUtf8) {
   };
   std::vector<NameCase> cases;
   // Names in the system's own encoding, many with bytes the rule would move.
-  for (const char* modern :
-       {"ёлка.txt", "Отчёт за 2024.doc", "Приказ №5.doc", "«Ромашка».txt", "Київ.txt",
-        "It’s here.txt", "“quoted”.txt", "A – B.txt", "euro€.txt", "copy©.txt", "Café.txt",
-        "日本.txt", "Џ\u00A0.txt", "readme"}) {
+  for (const char* modern : {"ёлка.txt", "Отчёт за 2024.doc", "Приказ №5.doc", "«Ромашка».txt",
+                             "Київ.txt", "It’s here.txt", "“quoted”.txt", "A – B.txt", "euro€.txt",
+                             "copy©.txt", "Café.txt", "日本.txt", "Џ\u00A0.txt", "readme"}) {
     cases.push_back({modern, modern});
   }
   // Bulgarian words in the DOS layout, and in the Windows one that the rule

@@ -20,7 +20,7 @@ namespace widgets {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;         // the folder's path, as bytes
+constexpr int kPathRole = Qt::UserRole;        // the folder's path, as bytes
 constexpr int kFilledRole = Qt::UserRole + 1;  // its subfolders have been read
 
 const std::string kRoot = "/";
@@ -80,8 +80,10 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   tree_->setObjectName("folderTree");
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
-  tree_->addTopLevelItem(MakeItem(ShownText(kRoot), kRoot, style()->standardIcon(QStyle::SP_DirIcon)));
-  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillChildren(item); });
+  tree_->addTopLevelItem(
+      MakeItem(ShownText(kRoot), kRoot, style()->standardIcon(QStyle::SP_DirIcon)));
+  connect(tree_, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* item) { FillChildren(item); });
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item) { SelectionChanged(item); });
 

@@ -47,8 +47,8 @@ class FolderPicker final : public QDialog {
   std::unique_ptr<platform::PosixFileSystem> files_;  // for the folders and their order
   QTreeWidget* tree_;
   QLineEdit* path_line_;
-  QLabel* message_;        // why a typed path was not taken
-  bool typed_ = false;     // the line holds what the user typed, not the selection
+  QLabel* message_;     // why a typed path was not taken
+  bool typed_ = false;  // the line holds what the user typed, not the selection
   std::string chosen_folder_;
 };
 

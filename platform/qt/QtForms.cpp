@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "ShownText.h"
 #include "Forms.h"
 #include "ProgramIcon.h"
+#include "ShownText.h"
 
 namespace widgets {
 

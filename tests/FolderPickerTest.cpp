@@ -1,0 +1,284 @@
+// The Linux folder picker, driven by its keys through the main window's Browse
+// under Qt's offscreen platform, over real folders with legacy and UTF-8 names.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "Dialogs.h"
+#include "FolderPicker.h"
+#include "MainU.h"
+#include "NativeDialogs.h"
+#include "PosixFileSystem.h"
+#include "TempFolder.h"
+
+using testing_support::TempFolder;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// The system's own picker; the message box and the sound only recorded.
+class NativePickerOnly final : public widgets::SystemDialogs {
+ public:
+  int MessageBox(const std::string&, const std::string&, unsigned) override {
+    return widgets::kIdOk;
+  }
+  std::optional<std::string> BrowseForFolder(const std::string& title,
+                                             const std::string& start_folder) override {
+    return widgets::NativeDialogs().BrowseForFolder(title, start_folder);
+  }
+  void MessageBeep(unsigned type) override { beeps.push_back(type); }
+
+  std::vector<unsigned> beeps;
+};
+
+QTreeWidget* TreeOf(QWidget* picker) { return picker->findChild<QTreeWidget*>("folderTree"); }
+QLineEdit* PathLineOf(QWidget* picker) { return picker->findChild<QLineEdit*>("folderPath"); }
+
+std::string PathOf(const QTreeWidgetItem* item) {
+  return item != nullptr ? item->data(0, Qt::UserRole).toByteArray().toStdString() : "";
+}
+
+QStringList ShownChildren(const QTreeWidgetItem* item) {
+  QStringList shown;
+  for (int i = 0; i < item->childCount(); ++i) shown << item->child(i)->text(0);
+  return shown;
+}
+
+// Everything under path, recursively: what a session may have written there.
+std::vector<std::string> Contents(const std::string& path) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// A folder's path without its trailing separator.
+std::string Bare(const TempFolder& folder) {
+  std::string path = folder.Text();
+  path.pop_back();
+  return path;
+}
+
+void Type(QWidget* target, const QString& text) {
+  for (const QChar character : text) {
+    QTest::sendKeyEvent(QTest::KeyAction::Click, target, Qt::Key_unknown, character,
+                        Qt::NoModifier);
+  }
+}
+
+}  // namespace
+
+class FolderPickerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut();
+  void legacyFolderChosenInTheTreeListsAndConverts();
+  void typedPaths_data();
+  void typedPaths();
+  void unknownTypedFolderKeepsThePickerOpen();
+  void tabWalksTreeLineOkAndCancel();
+  void emptyFolderTextOpensAtHomeAndASessionWritesNothing();
+
+ private:
+  // Clicks Browse with the folder text set to start, runs steps on the picker
+  // once it is open, and closes it should the steps have left it open.
+  void Browse(const std::string& start, std::function<void(widgets::FolderPicker*)> steps);
+
+  NativePickerOnly dialogs_;
+  std::optional<platform::PosixFileSystem> files_;
+  std::unique_ptr<TfmMain> form_;
+  std::optional<TempFolder> folder_;
+};
+
+void FolderPickerTest::init() {
+  widgets::ReplaceDialogs(&dialogs_);
+  widgets::Application->Initialize();
+  folder_.emplace();
+  // Legacy and UTF-8 names side by side, a hidden folder and a file.
+  for (const char* name : {"Архив/\x8F\xA0", "special", "日本", "ёж", "\xB8\xE6", ".hidden"}) {
+    std::filesystem::create_directories(folder_->Path(name));
+  }
+  std::ofstream(folder_->Path("Архив/\x8F\xA0/\x80.txt")).put('x');
+  std::ofstream(folder_->Path("special/in special")).put('x');
+  std::ofstream(folder_->Path("ёж/utf8")).put('x');
+  std::ofstream(folder_->Path("\xB8\xE6/legacy")).put('x');
+  folder_->AddFile("a file");
+  files_.emplace();
+  form_ = std::make_unique<TfmMain>(*files_);
+  form_->Show();
+}
+
+void FolderPickerTest::cleanup() {
+  form_.reset();
+  files_.reset();
+  folder_.reset();
+  widgets::ReplaceDialogs(nullptr);
+}
+
+void FolderPickerTest::Browse(const std::string& start,
+                              std::function<void(widgets::FolderPicker*)> steps) {
+  form_->edtFolder.SetText(start);
+  bool stepped = false;
+  QTimer::singleShot(0, [&] {
+    auto* picker = dynamic_cast<widgets::FolderPicker*>(QApplication::activeModalWidget());
+    stepped = true;
+    if (picker == nullptr) return;
+    QApplication::setActiveWindow(picker);
+    if (QTest::qWaitForWindowActive(picker)) steps(picker);
+    if (picker->isVisible()) picker->reject();
+  });
+  form_->btnBrowse.Click();
+  QVERIFY2(stepped, "the picker never opened");
+  // No window manager gives the focus back to the main window; a desktop does.
+  QWidget* main_window = QApplication::topLevelWidgets().constFirst();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == "fmMain") main_window = window;
+  }
+  QApplication::setActiveWindow(main_window);
+  QVERIFY(QTest::qWaitForWindowActive(main_window));
+}
+
+void FolderPickerTest::opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut() {
+  Browse(folder_->Text() + "Архив/", [&](widgets::FolderPicker* picker) {
+    QCOMPARE(picker->windowTitle(), "Select folder :");
+    QTreeWidgetItem* current = TreeOf(picker)->currentItem();
+    QCOMPARE(PathOf(current), folder_->Path("Архив"));  // without the trailing '/'
+    QCOMPARE(PathLineOf(picker)->text(), QString::fromStdString(folder_->Path("Архив")));
+    // Opened down to it; folders only, shown as the window shows names, the
+    // hidden one left out. The raw Windows-1251 "ёж" reads like its UTF-8
+    // sibling, and both are there.
+    QTreeWidgetItem* parent = current->parent();
+    QVERIFY(parent->isExpanded());
+    QCOMPARE(ShownChildren(parent), (QStringList{"special", "Архив", "ёж", "ёж", "日本"}));
+    QCOMPARE(PathOf(parent->child(2)), folder_->Path("\xB8\xE6"));
+    QTest::keyClick(TreeOf(picker), Qt::Key_Right);  // opens Архив
+    QCOMPARE(ShownChildren(current), QStringList{"Џ\u00A0"});
+  });
+}
+
+void FolderPickerTest::legacyFolderChosenInTheTreeListsAndConverts() {
+  Browse(folder_->Text() + "Архив/", [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QVERIFY(tree->hasFocus());
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(PathOf(tree->currentItem()), folder_->Path("Архив/\x8F\xA0"));
+    QTest::keyClick(tree, Qt::Key_Return);
+  });
+  QCOMPARE(form_->edtFolder.Text(), folder_->Path("Архив/\x8F\xA0/"));
+  QCOMPARE(form_->mmFiles.LineCount(), 1);
+  QCOMPARE(form_->mmFiles.Line(0), "\x80.txt");
+  QVERIFY(form_->btnConvert.Focused());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(form_->mmFiles.Line(0), "А.txt");
+  QVERIFY(std::filesystem::exists(folder_->Path("Архив/\x8F\xA0/А.txt")));
+  QCOMPARE(dialogs_.beeps.size(), 1u);
+}
+
+void FolderPickerTest::typedPaths_data() {
+  QTest::addColumn<QString>("typed");      // from the folder the picker opened at
+  QTest::addColumn<QByteArray>("chosen");  // in the test's folder
+  QTest::newRow("a legacy folder by its shown name")
+      << "Архив/Џ\u00A0" << QByteArray("Архив/\x8F\xA0");
+  QTest::newRow("a full path, no trailing separator") << "FULL/special" << QByteArray("special");
+  QTest::newRow("a full path through a legacy folder")
+      << "FULL/Архив/Џ\u00A0/" << QByteArray("Архив/\x8F\xA0");
+  QTest::newRow("a name outside Windows-1251") << "日本" << QByteArray("日本");
+  QTest::newRow("the exact bytes before a name that reads alike") << "ёж" << QByteArray("ёж");
+  QTest::newRow("back up a level") << "Архив/../special" << QByteArray("special");
+}
+
+void FolderPickerTest::typedPaths() {
+  QFETCH(QString, typed);
+  QFETCH(QByteArray, chosen);
+  typed.replace("FULL", QString::fromStdString(Bare(*folder_)));
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    QLineEdit* line = PathLineOf(picker);
+    QTest::keyClick(TreeOf(picker), Qt::Key_Tab);
+    QVERIFY(line->hasFocus());
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    Type(line, typed);
+    QTest::keyClick(line, Qt::Key_Return);
+  });
+  QCOMPARE(form_->edtFolder.Text(), folder_->Path(chosen.toStdString()) + "/");
+}
+
+void FolderPickerTest::unknownTypedFolderKeepsThePickerOpen() {
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    QLineEdit* line = PathLineOf(picker);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    Type(line, "no such folder");
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(picker->isVisible());
+    QVERIFY(picker->findChild<QLabel*>("folderMessage")->isVisible());
+    QTest::keyClick(line, Qt::Key_Escape);
+    QVERIFY(!picker->isVisible());
+  });
+  // Cancelled: the folder text still names a folder, and stays.
+  QCOMPARE(form_->edtFolder.Text(), folder_->Text());
+  QVERIFY(form_->btnConvert.Focused());
+}
+
+void FolderPickerTest::tabWalksTreeLineOkAndCancel() {
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+      QWidget* focused = QApplication::focusWidget();
+      auto* button = qobject_cast<QPushButton*>(focused);
+      walked << (button != nullptr ? button->text().remove('&') : focused->objectName());
+      QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(walked, (QStringList{"folderTree", "folderPath", "OK", "Cancel", "folderTree"}));
+    // Type-ahead in the tree: the first letters of a shown name select it.
+    TreeOf(picker)->setFocus();
+    QTest::keyClick(TreeOf(picker), Qt::Key_Right);
+    Type(TreeOf(picker), "Арх");
+    QCOMPARE(PathOf(TreeOf(picker)->currentItem()), folder_->Path("Архив"));
+    QTest::keyClick(TreeOf(picker), Qt::Key_Escape);
+  });
+  QCOMPARE(form_->edtFolder.Text(), folder_->Text());
+}
+
+void FolderPickerTest::emptyFolderTextOpensAtHomeAndASessionWritesNothing() {
+  TempFolder home;
+  TempFolder config;
+  std::filesystem::create_directory(home.Path("Документи"));
+  const QByteArray saved_home = qgetenv("HOME");
+  const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(Bare(home)));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Bare(config)));
+  Browse("", [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QCOMPARE(PathOf(tree->currentItem()), Bare(home));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Return);
+  });
+  qputenv("HOME", saved_home);
+  if (saved_config.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", saved_config);
+  }
+  QCOMPARE(form_->edtFolder.Text(), home.Path("Документи/"));
+  QCOMPARE(Contents(Bare(home)), std::vector<std::string>{home.Path("Документи")});
+  QCOMPARE(Contents(Bare(config)), std::vector<std::string>{});
+}
+
+QTEST_MAIN(FolderPickerTest)
+#include "FolderPickerTest.moc"
