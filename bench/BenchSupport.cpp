@@ -13,8 +13,6 @@
 
 namespace bench {
 
-namespace {
-
 std::string LegacyName(int index) {
   std::string name = "\xA4\xAE\xAA";
   for (int digit = 0; digit < 4; ++digit) {
@@ -23,6 +21,8 @@ std::string LegacyName(int index) {
   }
   return name + ".txt";
 }
+
+namespace {
 
 // The on-disk UTF-8 name a legacy name ends up with.
 std::string ConvertedDiskName(const std::string& legacy) {

@@ -12,6 +12,10 @@
 
 namespace bench {
 
+// The legacy DOS-layout name of the index-th file of a benchmark folder: "док"
+// and four lower-case letters, none equal to another up to case.
+std::string LegacyName(int index);
+
 // A temporary folder of file_count empty files with legacy DOS-layout names
 // ("док" and four lower-case letters, none equal to another up to case).
 class LegacyFolder {

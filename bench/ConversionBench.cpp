@@ -11,12 +11,14 @@
 #include "BenchSupport.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
+#include "HeadlessWindow.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 
 namespace {
 
 using bench::FolderOf;
+using bench::HeadlessWindow;
 using bench::LegacyFolder;
 using bench::PeakKilobytes;
 using bench::PeakKilobytesOfChild;
@@ -25,27 +27,6 @@ using conversion::ConvertName;
 using conversion::ListFiles;
 using conversion::RunConversion;
 using platform::PosixFileSystem;
-
-// The window reduced to its state: what a run needs and nothing on screen.
-class HeadlessWindow final : public conversion::RunWindow {
- public:
-  int EntryCount() override { return static_cast<int>(entries.size()); }
-  std::string Entry(int index) override { return entries[index]; }
-  std::string FolderText() override { return folder_text; }
-  void SetProgressMax(int maximum) override { progress_max = maximum; }
-  void StepProgress() override { ++progress_position; }
-  void SetProgressPosition(int position) override { progress_position = position; }
-  void ClearFiles() override { entries.clear(); }
-  void FillFiles(const std::vector<std::string>& new_entries) override { entries = new_entries; }
-  void ProcessPendingEvents() override {}
-  bool CloseRequested() override { return false; }
-  void PlayInformationSound() override {}
-
-  std::string folder_text;
-  std::vector<std::string> entries;
-  int progress_max = 100;
-  int progress_position = 0;
-};
 
 void BM_ConvertName(benchmark::State& state) {
   const std::string name = "\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0 - report 2024.txt";

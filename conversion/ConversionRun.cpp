@@ -8,10 +8,12 @@
 
 namespace conversion {
 
-void RunConversion(RunWindow& window, FileSystem& file_system) {
-  // Taken once: the user may browse elsewhere while events are processed, and
-  // the run must not carry on in a folder nobody chose to convert.
-  const std::string folder_text = window.FolderText();
+namespace {
+
+// Renames each entry the window lists, stepping its bar once per entry. False
+// when the user closed the window meanwhile, which ends the run.
+bool RenameEntries(RunWindow& window, FileSystem& file_system, const std::string& folder_text) {
+  // Copied once, and dropped before the list is refilled.
   const int entry_count = window.EntryCount();
   std::vector<std::string> entries;
   entries.reserve(entry_count);
@@ -21,7 +23,7 @@ void RunConversion(RunWindow& window, FileSystem& file_system) {
   for (const std::string& entry : entries) {
     window.StepProgress();
     window.ProcessPendingEvents();
-    if (window.CloseRequested()) return;
+    if (window.CloseRequested()) return false;
 
     const std::string old_path = folder_text + entry;
     if (!file_system.NamesExistingFile(old_path)) continue;
@@ -30,6 +32,16 @@ void RunConversion(RunWindow& window, FileSystem& file_system) {
     // names are not the program's bytes may still have a new name to write.
     file_system.Rename(old_path, folder_text + ConvertName(entry));
   }
+  return true;
+}
+
+}  // namespace
+
+void RunConversion(RunWindow& window, FileSystem& file_system) {
+  // Taken once: the user may browse elsewhere while events are processed, and
+  // the run must not carry on in a folder nobody chose to convert.
+  const std::string folder_text = window.FolderText();
+  if (!RenameEntries(window, file_system, folder_text)) return;
   window.SetProgressPosition(0);
 
   window.ClearFiles();

@@ -27,7 +27,7 @@ class RunWindow {
   // Removes every line of the file list.
   virtual void ClearFiles() = 0;
   // Replaces the file list's lines with entries, in order.
-  virtual void FillFiles(const std::vector<std::string>& entries) = 0;
+  virtual void FillFiles(std::vector<std::string> entries) = 0;
 
   // Handles every waiting window event, then returns.
   virtual void ProcessPendingEvents() = 0;

@@ -91,7 +91,7 @@ class TMemo final : public TWinControl {
   int LineCount() const { return static_cast<int>(lines_.size()); }
   const std::string& Line(int index) const { return lines_.at(index); }
   void ClearLines();
-  void SetLines(const std::vector<std::string>& lines);
+  void SetLines(std::vector<std::string> lines);
   void SetColor(TColor color);
   void SetVerticalScrollBar(bool shown);
 

@@ -32,8 +32,8 @@ class RecordingWindow final : public RunWindow {
     entries.clear();
     log.push_back("clear");
   }
-  void FillFiles(const std::vector<std::string>& new_entries) override {
-    entries = new_entries;
+  void FillFiles(std::vector<std::string> new_entries) override {
+    entries = std::move(new_entries);
     log.push_back("fill");
   }
   void ProcessPendingEvents() override {

@@ -37,8 +37,8 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
   void StepProgress() override { form_.pbProgress.StepIt(); }
   void SetProgressPosition(int position) override { form_.pbProgress.SetPosition(position); }
   void ClearFiles() override { form_.mmFiles.ClearLines(); }
-  void FillFiles(const std::vector<std::string>& entries) override {
-    form_.mmFiles.SetLines(entries);
+  void FillFiles(std::vector<std::string> entries) override {
+    form_.mmFiles.SetLines(std::move(entries));
   }
   void ProcessPendingEvents() override { widgets::Application->ProcessMessages(); }
   bool CloseRequested() override { return form_.close_requested_; }

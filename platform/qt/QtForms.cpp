@@ -356,8 +356,8 @@ void TMemo::ClearLines() {
   As<MemoWidget>(*this)->LinesChanged();
 }
 
-void TMemo::SetLines(const std::vector<std::string>& lines) {
-  lines_ = lines;
+void TMemo::SetLines(std::vector<std::string> lines) {
+  lines_ = std::move(lines);
   As<MemoWidget>(*this)->LinesChanged();
 }
 

@@ -417,10 +417,10 @@ void TMemo::ClearLines() {
   SetWindowTextA(HandleOf(*this), "");
 }
 
-void TMemo::SetLines(const std::vector<std::string>& lines) {
-  lines_ = lines;
+void TMemo::SetLines(std::vector<std::string> lines) {
+  lines_ = std::move(lines);
   std::string joined;
-  for (const std::string& line : lines) {
+  for (const std::string& line : lines_) {
     if (!joined.empty()) joined += "\r\n";
     joined += line;
   }
