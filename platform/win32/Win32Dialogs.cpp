@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "NativeDialogs.h"
+#include "Win32Forms.h"
 
 namespace widgets {
 
@@ -51,13 +52,13 @@ class SystemDialogsWin32 final : public SystemDialogs {
 
   std::optional<std::string> BrowseForFolder(const std::string& title,
                                              const std::string& start_folder) override {
-    const HWND owner = GetActiveWindow();
+    const HWND active = GetActiveWindow();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::optional<std::string> chosen;
     {
       ModalScope modal;
       BROWSEINFOA browse = {};
-      browse.hwndOwner = owner;
+      browse.hwndOwner = ApplicationWindow();
       browse.lpszTitle = title.c_str();
       browse.ulFlags = BIF_RETURNONLYFSDIRS;
       browse.lpfn = OnBrowseEvent;
@@ -69,7 +70,7 @@ class SystemDialogsWin32 final : public SystemDialogs {
       }
     }
     if (SUCCEEDED(com)) CoUninitialize();
-    if (owner != nullptr) SetActiveWindow(owner);
+    if (active != nullptr) SetActiveWindow(active);
     return chosen;
   }
 
