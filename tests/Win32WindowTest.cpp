@@ -470,6 +470,7 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
     HWND owner;
     bool form_enabled;
     bool application_enabled;
+    POINT centre;
   };
   std::optional<Seen> seen;
   bool finished = false;
@@ -482,8 +483,11 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
       if (++attempts < 1000) poster_.Post(inspect);
       return;
     }
+    RECT bounds;
+    GetWindowRect(dialog, &bounds);
     seen = Seen{GetWindow(dialog, GW_OWNER), IsWindowEnabled(form_hwnd_) != FALSE,
-                IsWindowEnabled(application) != FALSE};
+                IsWindowEnabled(application) != FALSE,
+                POINT{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2}};
     PostMessageA(dialog, WM_COMMAND, row.dismiss, 0);
   };
   poster_.Post(inspect);
@@ -495,6 +499,9 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
   EXPECT_EQ(seen->owner, row.owned_by_application ? application : nullptr);
   EXPECT_EQ(seen->form_enabled, row.others_enabled);
   EXPECT_EQ(seen->application_enabled, row.others_enabled);
+  RECT form_bounds;
+  GetWindowRect(form_hwnd_, &form_bounds);
+  EXPECT_TRUE(PtInRect(&form_bounds, seen->centre)) << "shown over the form";
   EXPECT_TRUE(IsWindowEnabled(form_hwnd_));  // again, once it has closed
   EXPECT_TRUE(IsWindowEnabled(application));
   EXPECT_EQ(GetActiveWindow(), form_hwnd_);
