@@ -1,5 +1,6 @@
 // The main window over Win32, under Wine, driven by messages as the system
-// would send them, with the dialogs answered by the test.
+// would send them, with the dialogs answered by the test, or the system's own
+// dialogs driven by it where their owners are checked.
 #include <gtest/gtest.h>
 #include <windows.h>
 // commctrl.h needs windows.h before it.
@@ -170,9 +171,6 @@ class Win32WindowTest : public testing::Test {
     }
     widgets::Application->ProcessMessages();
   }
-
-  // The key as typed with Alt held: the message the system sends for it.
-  void PressAlt(char key) { Press(key, /*alt=*/true); }
 
   void BrowseTo(const std::string& folder) {
     dialogs_.answer = folder;
@@ -373,7 +371,7 @@ class Win32AccessKeyTest : public Win32WindowTest,
 
 TEST_P(Win32AccessKeyTest, ClicksItsButton) {
   const AccessKeyRow& row = GetParam();
-  PressAlt(row.key);
+  Press(row.key, /*alt=*/true);
   EXPECT_EQ(dialogs_.picker_starts.size(), row.pickers);
   EXPECT_EQ(dialogs_.boxes.size(), row.boxes);
   EXPECT_EQ(dialogs_.beeps.size(), row.beeps);
@@ -456,6 +454,7 @@ struct NativeDialogRow {
   const char* button;         // its caption
   bool owned_by_application;  // else the dialog has no owner
   bool others_enabled;        // the form and the application's window, while it is open
+  bool over_form;             // centred on the form; else where the system puts it
   WPARAM dismiss;             // the command that closes it
 };
 
@@ -501,7 +500,9 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
   EXPECT_EQ(seen->application_enabled, row.others_enabled);
   RECT form_bounds;
   GetWindowRect(form_hwnd_, &form_bounds);
-  EXPECT_TRUE(PtInRect(&form_bounds, seen->centre)) << "shown over the form";
+  if (row.over_form) {
+    EXPECT_TRUE(PtInRect(&form_bounds, seen->centre)) << "shown over the form";
+  }
   EXPECT_TRUE(IsWindowEnabled(form_hwnd_));  // again, once it has closed
   EXPECT_TRUE(IsWindowEnabled(application));
   EXPECT_EQ(GetActiveWindow(), form_hwnd_);
@@ -509,9 +510,9 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
                          testing::Values(NativeDialogRow{"PickerOwnedByTheApplicationsWindow",
-                                                         "&Browse", true, false, IDCANCEL},
+                                                         "&Browse", true, false, true, IDCANCEL},
                                          NativeDialogRow{"AboutBoxWithNoOwner", "&About", false,
-                                                         true, IDOK}),
+                                                         true, false, IDOK}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
