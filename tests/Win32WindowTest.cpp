@@ -1,11 +1,15 @@
 // The main window over Win32, under Wine, driven by messages as the system
-// would send them, with the dialogs answered by the test.
+// would send them, with the dialogs answered by the test, or the system's own
+// dialogs driven by it where their owners are checked.
 #include <gtest/gtest.h>
 #include <windows.h>
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
 
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "MainU.h"
 #include "ScriptedDialogs.h"
@@ -51,6 +55,43 @@ std::string TextOf(HWND hwnd) {
   std::string text(GetWindowTextLengthA(hwnd) + 1, '\0');
   text.resize(GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size())));
   return text;
+}
+
+std::string WithoutTrailingBackslash(std::string path) {
+  if (path.ends_with('\\')) path.pop_back();
+  return path;
+}
+
+// The shell's rule for a task-bar button, which Alt+Tab follows too: a visible
+// window that asks for one, or a visible unowned window that is no tool window.
+bool ShownOnTaskBar(HWND window) {
+  const LONG_PTR ex_style = GetWindowLongPtrA(window, GWL_EXSTYLE);
+  return IsWindowVisible(window) &&
+         ((ex_style & WS_EX_APPWINDOW) != 0 ||
+          (GetWindow(window, GW_OWNER) == nullptr && (ex_style & WS_EX_TOOLWINDOW) == 0));
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+  return TRUE;
+}
+
+// The top-level windows of this thread.
+std::vector<HWND> ThreadWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// The system's dialog box open on this thread (a message box, the folder
+// picker), if any.
+HWND ThreadDialog() {
+  for (HWND window : ThreadWindows()) {
+    char window_class[16];
+    GetClassNameA(window, window_class, sizeof window_class);
+    if (lstrcmpA(window_class, "#32770") == 0) return window;
+  }
+  return nullptr;
 }
 
 // Runs a function from the message queue, the next time messages are handled:
@@ -172,23 +213,6 @@ TEST_F(Win32WindowTest, StartsEmptyWithFocusOnBrowse) {
   EXPECT_EQ(GetWindowLongPtrA(form_hwnd_, GWL_STYLE) & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
 }
 
-TEST_F(Win32WindowTest, BrowseListsTheFolderAndFocusesConvert) {
-  folder_.AddFile("b.txt");
-  folder_.AddFile("A.txt");
-  const std::string chosen = folder_.Text().substr(0, folder_.Text().size() - 1);
-  BrowseTo(chosen);
-  EXPECT_EQ(dialogs_.picker_titles, Strings{"Select folder :"});
-  EXPECT_EQ(TextOf(folder_edit_), folder_.Text());
-  EXPECT_EQ(MemoLines(), (Strings{"A.txt", "b.txt"}));
-  EXPECT_EQ(GetFocus(), convert_);
-
-  dialogs_.answer.reset();  // cancelled: the folder stays and is listed again
-  Click(browse_);
-  EXPECT_EQ(dialogs_.picker_starts.back(), folder_.Text());
-  EXPECT_EQ(TextOf(folder_edit_), folder_.Text());
-  EXPECT_EQ(MemoLines(), (Strings{"A.txt", "b.txt"}));
-}
-
 TEST_F(Win32WindowTest, ConvertRenamesAndRefreshesTheList) {
   // Read as Windows-1251 no two of these are a case pair, which this file
   // system would take for one name.
@@ -205,7 +229,7 @@ TEST_F(Win32WindowTest, ConvertRenamesAndRefreshesTheList) {
   EXPECT_EQ(dialogs_.beeps, std::vector<unsigned>{0x40});
 }
 
-TEST_F(Win32WindowTest, KeysReachTheirButtons) {
+TEST_F(Win32WindowTest, EnterAndEscReachTheirButtons) {
   Press(VK_RETURN);  // Browse holds the focus and takes Enter itself
   EXPECT_EQ(dialogs_.picker_titles.size(), 1u);
   EXPECT_EQ(GetFocus(), convert_);
@@ -214,11 +238,18 @@ TEST_F(Win32WindowTest, KeysReachTheirButtons) {
   Press(VK_RETURN);  // the edit lets Enter pass to the default button, Convert
   EXPECT_EQ(dialogs_.beeps.size(), 1u);
 
-  Press('a', /*alt=*/true);
-  EXPECT_EQ(dialogs_.boxes.size(), 1u);
-
   Press(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(form_hwnd_));
+}
+
+TEST_F(Win32WindowTest, TabWalksTheControlsInTheirOrder) {
+  std::vector<HWND> visited;
+  for (int i = 0; i < 7; ++i) {
+    visited.push_back(GetFocus());
+    Press(VK_TAB);
+  }
+  EXPECT_EQ(visited,
+            (std::vector<HWND>{browse_, about_, exit_, convert_, folder_edit_, memo_, browse_}));
 }
 
 TEST_F(Win32WindowTest, AboutShowsTheProgram) {
@@ -260,5 +291,228 @@ TEST_F(Win32WindowTest, ExitDuringARunStopsItAndCloses) {
   EXPECT_EQ(folder_.Names(), (std::set<std::string>{"\x80", "\x81"}));
   EXPECT_TRUE(dialogs_.beeps.empty());
 }
+
+TEST_F(Win32WindowTest, ALongNameIsOneLineOfTheList) {
+  std::string name;
+  while (name.size() < 196) name += "Quarterly report of the Kharkiv office ";
+  name.resize(196);
+  name += ".txt";
+  folder_.AddFile(name);
+  BrowseTo(folder_.Text());
+  EXPECT_EQ(MemoLines(), Strings{name});
+  EXPECT_EQ(SendMessageA(memo_, EM_GETLINECOUNT, 0, 0), 1);
+  const LONG_PTR style = GetWindowLongPtrA(memo_, GWL_STYLE);
+  EXPECT_NE(style & WS_VSCROLL, 0);
+  EXPECT_EQ(style & WS_HSCROLL, 0);
+}
+
+TEST_F(Win32WindowTest, TheApplicationsWindowCarriesTheTitleAndTheTaskBarButton) {
+  const HWND application = GetWindow(form_hwnd_, GW_OWNER);
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(TextOf(application), "Zamblix");
+  EXPECT_EQ(TextOf(form_hwnd_), "Quinterel");
+  EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
+  RECT bounds;
+  GetWindowRect(application, &bounds);
+  EXPECT_TRUE(IsRectEmpty(&bounds)) << "the application's window is never seen";
+  // One button, one Alt+Tab entry: the application's window's, not the form's.
+  std::vector<HWND> on_task_bar;
+  for (HWND window : ThreadWindows()) {
+    if (ShownOnTaskBar(window)) on_task_bar.push_back(window);
+  }
+  EXPECT_EQ(on_task_bar, std::vector<HWND>{application});
+}
+
+TEST_F(Win32WindowTest, MinimisingTheFormMinimisesTheApplicationsWindow) {
+  const HWND application = GetWindow(form_hwnd_, GW_OWNER);
+  SetFocus(convert_);
+  SendMessageA(form_hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // the title bar's button
+  widgets::Application->ProcessMessages();
+  EXPECT_TRUE(IsIconic(application));
+  EXPECT_FALSE(IsWindowVisible(form_hwnd_));
+  EXPECT_FALSE(form_->Visible());
+
+  SendMessageA(application, WM_SYSCOMMAND, SC_RESTORE, 0);  // its task-bar button
+  widgets::Application->ProcessMessages();
+  EXPECT_FALSE(IsIconic(application));
+  EXPECT_TRUE(IsWindowVisible(form_hwnd_));
+  EXPECT_FALSE(IsIconic(form_hwnd_));
+  EXPECT_EQ(GetActiveWindow(), form_hwnd_);
+  EXPECT_EQ(GetFocus(), convert_);  // where it was
+}
+
+TEST_F(Win32WindowTest, ClosingFromTheTaskBarEndsTheProgram) {
+  const HWND application = GetWindow(form_hwnd_, GW_OWNER);
+  form_->SetMainForm();
+  SendMessageA(application, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindowVisible(form_hwnd_));
+  EXPECT_FALSE(IsWindowVisible(application));
+  MSG quit;
+  EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(Win32WindowTest, BrowseAtTheRootAddsNoSecondBackslash) {
+  BrowseTo("C:\\");
+  EXPECT_EQ(TextOf(folder_edit_), "C:\\");
+}
+
+// Each row: an access key and what it does.
+struct AccessKeyRow {
+  const char* name;
+  char key;
+  std::size_t pickers;  // folder pickers opened
+  std::size_t boxes;    // message boxes shown
+  std::size_t beeps;    // conversion runs ended
+  bool closed;          // the window closed
+};
+
+class Win32AccessKeyTest : public Win32WindowTest,
+                           public testing::WithParamInterface<AccessKeyRow> {};
+
+TEST_P(Win32AccessKeyTest, ClicksItsButton) {
+  const AccessKeyRow& row = GetParam();
+  Press(row.key, /*alt=*/true);
+  EXPECT_EQ(dialogs_.picker_starts.size(), row.pickers);
+  EXPECT_EQ(dialogs_.boxes.size(), row.boxes);
+  EXPECT_EQ(dialogs_.beeps.size(), row.beeps);
+  EXPECT_EQ(!IsWindowVisible(form_hwnd_), row.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(AccessKeys, Win32AccessKeyTest,
+                         testing::Values(AccessKeyRow{"AltBBrowses", 'b', 1, 0, 0, false},
+                                         AccessKeyRow{"AltCConverts", 'c', 0, 0, 1, false},
+                                         AccessKeyRow{"AltAShowsAbout", 'a', 0, 1, 0, false},
+                                         AccessKeyRow{"AltXExits", 'x', 0, 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each row: where the folder text stands before Browse, and what the user does
+// in the picker. "chosen" is the test's folder, holding A.txt and b.txt;
+// "vanished" a folder removed since it was chosen; "file" a file chosen as if
+// it were a folder.
+struct BrowseRow {
+  const char* name;
+  const char* before;
+  bool pick;                 // the user picks "chosen"; else cancels
+  const char* picker_start;  // what the picker is opened at
+  const char* after;         // the folder text after Browse
+};
+
+class Win32BrowseTest : public Win32WindowTest, public testing::WithParamInterface<BrowseRow> {};
+
+TEST_P(Win32BrowseTest, SetsTheFolderListsItAndFocusesConvert) {
+  const BrowseRow& row = GetParam();
+  Folder current_directory;
+  current_directory.AddFile("in-current-directory");
+  folder_.AddFile("b.txt");
+  folder_.AddFile("A.txt");
+  Folder doomed;
+  const auto expand = [&](std::string_view name) -> std::string {
+    if (name == "chosen") return folder_.Text();
+    if (name == "vanished") return doomed.Text();
+    if (name == "file") return folder_.Path("b.txt") + "\\";
+    return "";
+  };
+  if (*row.before != '\0') {
+    BrowseTo(WithoutTrailingBackslash(expand(row.before)));
+    ASSERT_EQ(TextOf(folder_edit_), expand(row.before));
+  }
+  if (row.before == std::string_view("vanished")) {
+    ASSERT_TRUE(RemoveDirectoryA(WithoutTrailingBackslash(doomed.Text()).c_str()));
+  }
+  dialogs_.picker_starts.clear();
+  SetFocus(about_);
+
+  char previous_directory[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous_directory);
+  SetCurrentDirectoryA(current_directory.Text().c_str());
+  if (row.pick) dialogs_.answer = WithoutTrailingBackslash(folder_.Text());
+  Click(browse_);
+  SetCurrentDirectoryA(previous_directory);
+
+  EXPECT_EQ(dialogs_.picker_starts, Strings{expand(row.picker_start)});
+  EXPECT_EQ(dialogs_.picker_titles.back(), "Select folder :");
+  EXPECT_EQ(TextOf(folder_edit_), expand(row.after));
+  EXPECT_EQ(MemoLines(),
+            *row.after != '\0' ? (Strings{"A.txt", "b.txt"}) : Strings{"in-current-directory"});
+  EXPECT_EQ(GetFocus(), convert_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browse, Win32BrowseTest,
+    testing::Values(BrowseRow{"PickAtStart", "", true, "", "chosen"},
+                    BrowseRow{"CancelAtStart", "", false, "", ""},
+                    BrowseRow{"PickAgain", "chosen", true, "chosen", "chosen"},
+                    BrowseRow{"CancelKeepsTheFolder", "chosen", false, "chosen", "chosen"},
+                    BrowseRow{"CancelAfterTheFolderVanished", "vanished", false, "", ""},
+                    BrowseRow{"CancelWhenTheFolderTextNamesAFile", "file", false, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each row: a button that opens one of the system's own dialogs, and how the
+// dialog stands to the program's windows while it is open.
+struct NativeDialogRow {
+  const char* name;
+  const char* button;         // its caption
+  bool owned_by_application;  // else the dialog has no owner
+  bool others_enabled;        // the form and the application's window, while it is open
+  bool over_form;             // centred on the form; else where the system puts it
+  WPARAM dismiss;             // the command that closes it
+};
+
+class Win32NativeDialogTest : public Win32WindowTest,
+                              public testing::WithParamInterface<NativeDialogRow> {};
+
+TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
+  const NativeDialogRow& row = GetParam();
+  widgets::ReplaceDialogs(nullptr);
+  const HWND application = GetWindow(form_hwnd_, GW_OWNER);
+  struct Seen {
+    HWND owner;
+    bool form_enabled;
+    bool application_enabled;
+    POINT centre;
+  };
+  std::optional<Seen> seen;
+  bool finished = false;
+  int attempts = 0;
+  // Runs in the dialog's own message loop, once the dialog exists.
+  std::function<void()> inspect = [&] {
+    if (finished) return;
+    const HWND dialog = ThreadDialog();
+    if (dialog == nullptr) {
+      if (++attempts < 1000) poster_.Post(inspect);
+      return;
+    }
+    RECT bounds;
+    GetWindowRect(dialog, &bounds);
+    seen = Seen{GetWindow(dialog, GW_OWNER), IsWindowEnabled(form_hwnd_) != FALSE,
+                IsWindowEnabled(application) != FALSE,
+                POINT{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2}};
+    PostMessageA(dialog, WM_COMMAND, row.dismiss, 0);
+  };
+  poster_.Post(inspect);
+  Click(FindChild(form_hwnd_, "Button", row.button));
+  finished = true;
+  widgets::Application->ProcessMessages();  // whatever inspect left posted
+
+  ASSERT_TRUE(seen.has_value()) << "the dialog did not open";
+  EXPECT_EQ(seen->owner, row.owned_by_application ? application : nullptr);
+  EXPECT_EQ(seen->form_enabled, row.others_enabled);
+  EXPECT_EQ(seen->application_enabled, row.others_enabled);
+  RECT form_bounds;
+  GetWindowRect(form_hwnd_, &form_bounds);
+  if (row.over_form) {
+    EXPECT_TRUE(PtInRect(&form_bounds, seen->centre)) << "shown over the form";
+  }
+  EXPECT_TRUE(IsWindowEnabled(form_hwnd_));  // again, once it has closed
+  EXPECT_TRUE(IsWindowEnabled(application));
+  EXPECT_EQ(GetActiveWindow(), form_hwnd_);
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
+                         testing::Values(NativeDialogRow{"PickerOwnedByTheApplicationsWindow",
+                                                         "&Browse", true, false, true, IDCANCEL},
+                                         NativeDialogRow{"AboutBoxWithNoOwner", "&About", false,
+                                                         true, false, IDOK}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,12 @@
 // windows.h names MessageBoxA MessageBox, which would rename the method below.
 #undef MessageBox
 
+#include <algorithm>
+#include <vector>
+
 #include "Dialogs.h"
 #include "NativeDialogs.h"
+#include "Win32Forms.h"
 
 namespace widgets {
 
@@ -21,26 +25,69 @@ bool NamesExistingFolder(const std::string& folder) {
 
 namespace {
 
-// Selects the start folder once the dialog has built its tree.
-int CALLBACK OnBrowseEvent(HWND dialog, UINT event, LPARAM, LPARAM start_folder) {
-  if (event == BFFM_INITIALIZED && start_folder != 0) {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, start_folder);
+// What the browse dialog's callback needs once the dialog is up.
+struct BrowseStart {
+  const char* folder;  // selected in the tree; nullptr for none
+  HWND over;           // the window to centre on; nullptr for none
+};
+
+// Centres dialog on window, kept inside window's monitor's work area: the
+// application's window owns the dialog but takes no room on the screen.
+void CentreOver(HWND dialog, HWND window) {
+  RECT dialog_bounds, window_bounds;
+  GetWindowRect(dialog, &dialog_bounds);
+  GetWindowRect(window, &window_bounds);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const LONG width = dialog_bounds.right - dialog_bounds.left;
+  const LONG height = dialog_bounds.bottom - dialog_bounds.top;
+  const LONG left = std::clamp((window_bounds.left + window_bounds.right - width) / 2, work.left,
+                               std::max(work.left, work.right - width));
+  const LONG top = std::clamp((window_bounds.top + window_bounds.bottom - height) / 2, work.top,
+                              std::max(work.top, work.bottom - height));
+  SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Places the dialog and selects the start folder once it has built its tree.
+int CALLBACK OnBrowseEvent(HWND dialog, UINT event, LPARAM, LPARAM data) {
+  if (event != BFFM_INITIALIZED) return 0;
+  const auto* start = reinterpret_cast<const BrowseStart*>(data);
+  if (start->over != nullptr) CentreOver(dialog, start->over);
+  if (start->folder != nullptr) {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(start->folder));
   }
   return 0;
 }
 
-BOOL CALLBACK EnableThreadWindow(HWND window, LPARAM enable) {
-  EnableWindow(window, static_cast<BOOL>(enable));
-  return TRUE;
-}
-
-// Disables the thread's other windows while it lives, as a modal dialog does.
+// Disables the thread's windows while it lives, as a modal dialog does, and
+// enables again exactly those it disabled. The dialog's owner is left to the
+// dialog, which enables it before it goes, so that the owner, not some other
+// program, is activated then.
 class ModalScope {
  public:
-  ModalScope() { EnumThreadWindows(GetCurrentThreadId(), EnableThreadWindow, FALSE); }
-  ~ModalScope() { EnumThreadWindows(GetCurrentThreadId(), EnableThreadWindow, TRUE); }
+  explicit ModalScope(HWND dialog_owner) : dialog_owner_(dialog_owner) {
+    EnumThreadWindows(GetCurrentThreadId(), Disable, reinterpret_cast<LPARAM>(this));
+  }
+  ~ModalScope() {
+    for (HWND window : disabled_) EnableWindow(window, TRUE);
+  }
   ModalScope(const ModalScope&) = delete;
   ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  static BOOL CALLBACK Disable(HWND window, LPARAM scope_address) {
+    auto& scope = *reinterpret_cast<ModalScope*>(scope_address);
+    if (window != scope.dialog_owner_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
+      EnableWindow(window, FALSE);
+      scope.disabled_.push_back(window);
+    }
+    return TRUE;
+  }
+
+  HWND dialog_owner_;
+  std::vector<HWND> disabled_;
 };
 
 class SystemDialogsWin32 final : public SystemDialogs {
@@ -51,17 +98,19 @@ class SystemDialogsWin32 final : public SystemDialogs {
 
   std::optional<std::string> BrowseForFolder(const std::string& title,
                                              const std::string& start_folder) override {
-    const HWND owner = GetActiveWindow();
+    const HWND active = GetActiveWindow();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::optional<std::string> chosen;
     {
-      ModalScope modal;
+      const HWND owner = ApplicationWindow();
+      ModalScope modal(owner);
       BROWSEINFOA browse = {};
       browse.hwndOwner = owner;
       browse.lpszTitle = title.c_str();
       browse.ulFlags = BIF_RETURNONLYFSDIRS;
+      const BrowseStart start = {start_folder.empty() ? nullptr : start_folder.c_str(), active};
       browse.lpfn = OnBrowseEvent;
-      browse.lParam = start_folder.empty() ? 0 : reinterpret_cast<LPARAM>(start_folder.c_str());
+      browse.lParam = reinterpret_cast<LPARAM>(&start);
       if (LPITEMIDLIST item = SHBrowseForFolderA(&browse)) {
         char path[MAX_PATH];
         if (SHGetPathFromIDListA(item, path)) chosen = path;
@@ -69,7 +118,7 @@ class SystemDialogsWin32 final : public SystemDialogs {
       }
     }
     if (SUCCEEDED(com)) CoUninitialize();
-    if (owner != nullptr) SetActiveWindow(owner);
+    if (active != nullptr) SetActiveWindow(active);
     return chosen;
   }
 

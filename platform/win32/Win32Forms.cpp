@@ -1,5 +1,7 @@
 // The window classes over Win32: native controls placed by pixel, with the
-// dialog manager (IsDialogMessage) giving Tab, Enter, Esc and access keys.
+// dialog manager (IsDialogMessage) giving Tab, Enter, Esc and access keys, and
+// the application's own unseen window, which carries the task-bar button and
+// owns the forms.
 #include <windows.h>
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
@@ -8,9 +10,12 @@
 #include <cassert>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
+#include "Win32Forms.h"
 
 namespace widgets {
 
@@ -20,6 +25,7 @@ struct TControl::Native {
 
 namespace {
 
+constexpr char kApplicationClass[] = "ZamblixApplication";
 constexpr char kFormClass[] = "ZamblixForm";
 constexpr char kPanelClass[] = "ZamblixPanel";
 constexpr char kBevelClass[] = "ZamblixBevel";
@@ -28,10 +34,42 @@ constexpr char kTabOrderProp[] = "Zamblix.TabOrder";  // tab order + 1
 constexpr char kColorProp[] = "Zamblix.Color";        // TColor + 1 of an edit or panel
 constexpr char kAutoSizeProp[] = "Zamblix.AutoSize";  // a label that fits its text
 constexpr WORD kProgramIconId = 1;                    // the icon resource
+// Posted to the application's window when it was activated itself.
+constexpr UINT kActivateTopForm = WM_APP;
+
+// A popup with a caption, so it has a system menu and a minimised state, but
+// no minimum size: zero-sized, nothing of it is seen. Unowned and not a tool
+// window, it has the task-bar button; the forms it owns have none.
+constexpr DWORD kApplicationStyle =
+    WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kApplicationExStyle = WS_EX_APPWINDOW;
 
 TApplication application_object;
 
+// The application's window and what it keeps of the forms it owns.
+struct ApplicationState {
+  HWND window = nullptr;
+  HWND main_form = nullptr;        // closing it ends the event loop
+  std::vector<HWND> hidden_forms;  // hidden while the window is minimised, top first
+};
+
+ApplicationState application_state;
+
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+// Says what failed, with the system's reason, and ends the program: without
+// its windows it has nothing to show.
+[[noreturn]] void FailWithLastError(const char* what) {
+  const DWORD error = GetLastError();
+  char reason[256] = "";
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, reason, sizeof reason, nullptr);
+  while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r')) --length;
+  const std::string message =
+      std::string(what) + " (" + std::to_string(error) + ": " + std::string(reason, length) + ")";
+  FatalAppExitA(0, message.c_str());
+  ExitProcess(1);  // FatalAppExitA does not return; the compiler cannot know it
+}
 
 HWND HandleOf(const TControl& control) { return control.native().hwnd; }
 
@@ -101,7 +139,7 @@ struct FormState {
   TForm* form = nullptr;
   HWND default_button = nullptr;
   HWND cancel_button = nullptr;
-  bool is_main_form = false;
+  HWND focused_control = nullptr;  // had the focus when the form was last deactivated
   std::function<bool()> close_query;
 };
 
@@ -178,6 +216,73 @@ LRESULT CALLBACK BevelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
   return 0;
 }
 
+// Focuses a control as the dialog manager does, selecting an edit's text.
+void FocusControl(HWND control) {
+  if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+    SendMessageA(control, EM_SETSEL, 0, -1);
+  }
+  ::SetFocus(control);
+}
+
+// Gives the focus back to the control that had it when the form was last
+// deactivated, or else to the first in Tab order, as a dialog box does.
+void RestoreFocus(HWND form, const FormState& state) {
+  HWND target = state.focused_control;
+  if (target == nullptr || !IsChild(form, target) || !IsWindowVisible(target) ||
+      !IsWindowEnabled(target)) {
+    target = GetNextDlgTabItem(form, nullptr, FALSE);
+  }
+  ::SetFocus(target != nullptr ? target : form);
+}
+
+// The visible windows owner owns, top first.
+std::vector<HWND> VisibleOwnedWindows(HWND owner) {
+  std::vector<HWND> owned;
+  for (HWND window = GetTopWindow(nullptr); window != nullptr;
+       window = GetWindow(window, GW_HWNDNEXT)) {
+    if (GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window)) owned.push_back(window);
+  }
+  return owned;
+}
+
+LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  ApplicationState& application = application_state;
+  switch (message) {
+    case WM_SIZE:
+      // Minimised, it hides the forms it owns, and restored, it shows them
+      // again: its task-bar button minimises and restores them.
+      if (wparam == SIZE_MINIMIZED) {
+        application.hidden_forms = VisibleOwnedWindows(hwnd);
+        for (HWND form : application.hidden_forms) ShowWindow(form, SW_HIDE);
+      } else if (wparam == SIZE_RESTORED) {
+        const std::vector<HWND> forms = std::exchange(application.hidden_forms, {});
+        for (auto form = forms.rbegin(); form != forms.rend(); ++form) ShowWindow(*form, SW_SHOW);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      // Activated itself, by its task-bar button or Alt+Tab: once activation
+      // has settled, the form on top takes over.
+      PostMessageA(hwnd, kActivateTopForm, 0, 0);
+      return 0;
+    case kActivateTopForm:
+      if (!IsIconic(hwnd) && GetActiveWindow() == hwnd) {
+        for (HWND form : VisibleOwnedWindows(hwnd)) {
+          if (!IsWindowEnabled(form)) continue;
+          SetActiveWindow(form);
+          break;
+        }
+      }
+      return 0;
+    case WM_CLOSE:
+      // Closed from its task-bar button: the main form is asked, as its own
+      // close button would; the window itself lives as long as the program.
+      if (application.main_form != nullptr) SendMessageA(application.main_form, WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, message, wparam, lparam);
+  }
+}
+
 // The control with the given id anywhere under parent.
 HWND FindDescendant(HWND parent, int id) {
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
@@ -219,10 +324,41 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
       }
       break;
+    case WM_ACTIVATE:
+      // The focus outlives switching away, minimising and the picker.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        const HWND focused = GetFocus();
+        if (focused != nullptr && IsChild(hwnd, focused)) state->focused_control = focused;
+      } else if (HIWORD(wparam) == 0) {  // not minimised
+        RestoreFocus(hwnd, *state);
+      }
+      return 0;
+    case WM_NEXTDLGCTL: {
+      // How a multi-line edit passes Tab on. wparam names the control when
+      // lparam says so, else the direction: non-zero for backwards.
+      HWND next = reinterpret_cast<HWND>(wparam);
+      if (LOWORD(lparam) == 0) {
+        const HWND focused = GetFocus();
+        next = GetNextDlgTabItem(hwnd, IsChild(hwnd, focused) ? focused : nullptr, wparam != 0);
+      }
+      if (next != nullptr) FocusControl(next);
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      // The form has no task-bar button of its own: minimising it minimises
+      // the application's window, which hides it.
+      if ((wparam & 0xFFF0) == SC_MINIMIZE) {
+        ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       if (state->close_query && !state->close_query()) return 0;
       ShowWindow(hwnd, SW_HIDE);
-      if (state->is_main_form) PostQuitMessage(0);
+      if (hwnd == application_state.main_form) {
+        ShowWindow(ApplicationWindow(), SW_HIDE);  // and with it the task-bar button
+        PostQuitMessage(0);
+      }
       return 0;
     default:
       break;
@@ -248,6 +384,11 @@ void RegisterWindowClasses() {
   form.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(kProgramIconId));
   form.lpszClassName = kFormClass;
   RegisterClassExA(&form);
+
+  WNDCLASSEXA application = form;  // its icon is the task-bar button's
+  application.lpfnWndProc = ApplicationProc;
+  application.lpszClassName = kApplicationClass;
+  RegisterClassExA(&application);
 
   WNDCLASSEXA panel = form;
   panel.lpfnWndProc = PanelProc;
@@ -310,6 +451,19 @@ void FitToText(HWND label) {
 }  // namespace
 
 TApplication* Application = &application_object;
+
+HWND ApplicationWindow() {
+  HWND& window = application_state.window;
+  if (window == nullptr) {
+    RegisterWindowClasses();
+    window = CreateWindowExA(kApplicationExStyle, kApplicationClass,
+                             application_object.Title().c_str(), kApplicationStyle,
+                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                             0, 0, nullptr, nullptr, Instance(), nullptr);
+    if (window == nullptr) FailWithLastError("Quinterel cannot create its application window.");
+  }
+  return window;
+}
 
 // --- TControl, TWinControl ---
 
@@ -407,7 +561,9 @@ void TEdit::SetColor(TColor color) { SetColorProp(HandleOf(*this), color); }
 
 TMemo::TMemo(TWinControl& parent)
     : TWinControl(Wrap(CreateChild(
-          "EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
+          "EDIT", "",
+          // Without ES_AUTOHSCROLL a multi-line edit wraps a long line.
+          WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
           WS_EX_CLIENTEDGE, parent))) {
   SendMessageA(HandleOf(*this), EM_SETLIMITTEXT, 0, 0);  // no limit beyond memory
 }
@@ -480,13 +636,12 @@ constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
+// Owned by the application's window, a form has no task-bar button of its own.
 HWND CreateForm(FormState* state) {
-  RegisterWindowClasses();
-  const HWND form =
-      CreateWindowExA(kFormExStyle, kFormClass, "", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), state);
-  // Without its window the program has nothing to show: say so and stop.
-  if (form == nullptr) FatalAppExitA(0, "Quinterel cannot create its window.");
+  const HWND form = CreateWindowExA(kFormExStyle, kFormClass, "", kFormStyle, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    ApplicationWindow(), nullptr, Instance(), state);
+  if (form == nullptr) FailWithLastError("Quinterel cannot create its window.");
   return form;
 }
 
@@ -500,6 +655,8 @@ TForm::TForm() : TWinControl(Wrap(CreateForm(new FormState))) {
 
 TForm::~TForm() {
   const HWND form = HandleOf(*this);
+  if (application_state.main_form == form) application_state.main_form = nullptr;
+  std::erase(application_state.hidden_forms, form);
   delete StateOf(form);
   SetWindowLongPtrA(form, GWLP_USERDATA, 0);
 }
@@ -517,6 +674,8 @@ void TForm::SetPlacement(int left, int top, int client_width, int client_height)
 
 void TForm::Show() {
   const HWND form = HandleOf(*this);
+  // The task-bar button comes with the first form shown, restored if it was minimised.
+  ShowWindow(ApplicationWindow(), SW_SHOWNOACTIVATE);
   ArrangeTabOrder(form);
   ShowWindow(form, SW_SHOW);
   UpdateWindow(form);
@@ -527,13 +686,16 @@ void TForm::Close() { SendMessageA(HandleOf(*this), WM_CLOSE, 0, 0); }
 
 bool TForm::Visible() const { return IsWindowVisible(HandleOf(*this)) != FALSE; }
 
-void TForm::SetMainForm() { StateOf(HandleOf(*this))->is_main_form = true; }
+void TForm::SetMainForm() { application_state.main_form = HandleOf(*this); }
 
 // --- TApplication ---
 
-void TApplication::Initialize() { RegisterWindowClasses(); }
+void TApplication::Initialize() { ApplicationWindow(); }
 
-void TApplication::SetTitle(const std::string& title) { title_ = title; }
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  SetWindowTextA(ApplicationWindow(), title_.c_str());
+}
 
 void TApplication::Run(TForm& main_form) {
   main_form.SetMainForm();
