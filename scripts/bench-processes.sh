@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 make_folder="$build/bench/make_legacy_folder"
 # Folders nested so that their paths have 3 and 12 components.
 shallow="$work/3"
-deep="$work/5/6/7/8/9/10/11/12"
+deep="$work/3/4/5/6/7/8/9/10/11/12"
 # Perl's rename, told what the program does: the rule, then Windows-1251 to UTF-8.
 perl_rule='BEGIN { use Encode } tr/\x80-\xBF/\xC0-\xFF/; $_ = Encode::encode("UTF-8", Encode::decode("cp1251", $_))'
 

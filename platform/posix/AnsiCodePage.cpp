@@ -46,19 +46,22 @@ void ShowName(std::string_view disk_name, std::u16string& shown) {
     AnsiCodePage::Windows1251().ReadInto(disk_name, shown);
     return;
   }
-  shown.clear();
+  // Never more UTF-16 units than UTF-8 bytes.
+  shown.resize(disk_name.size());
   const auto* bytes = reinterpret_cast<const uint8_t*>(disk_name.data());
   const auto length = static_cast<int32_t>(disk_name.size());
+  std::size_t units = 0;
   for (int32_t offset = 0; offset < length;) {
     UChar32 character;
     U8_NEXT_UNSAFE(bytes, offset, character);
     if (character <= 0xFFFF) {
-      shown.push_back(static_cast<char16_t>(character));
+      shown[units++] = static_cast<char16_t>(character);
     } else {
-      shown.push_back(static_cast<char16_t>(U16_LEAD(character)));
-      shown.push_back(static_cast<char16_t>(U16_TRAIL(character)));
+      shown[units++] = static_cast<char16_t>(U16_LEAD(character));
+      shown[units++] = static_cast<char16_t>(U16_TRAIL(character));
     }
   }
+  shown.resize(units);
 }
 
 const AnsiCodePage& AnsiCodePage::Windows1251() {
@@ -82,6 +85,11 @@ AnsiCodePage::AnsiCodePage() {
     const bool has_reading =
         U_SUCCESS(status) && length == 1 && !(target[0] >= 0x80 && target[0] <= 0x9F);
     to_unicode_[byte] = has_reading ? target[0] : kNoReading;
+    std::string utf8;
+    if (has_reading) AppendUtf8(utf8, target[0]);
+    assert(utf8.size() <= kLongestUtf8Form && "Windows-1251 reads only within the BMP");
+    to_utf8_[byte].size = static_cast<std::uint8_t>(utf8.size());
+    utf8.copy(to_utf8_[byte].bytes, utf8.size());
   }
   ucnv_close(converter);
 }
@@ -89,21 +97,22 @@ AnsiCodePage::AnsiCodePage() {
 std::optional<std::string> AnsiCodePage::ToUtf8(std::string_view ansi) const {
   if (IsAscii(ansi)) return std::string(ansi);
 
-  std::string utf8;
-  utf8.reserve(ansi.size() * 2);
+  std::string utf8(ansi.size() * kLongestUtf8Form, '\0');
+  std::size_t length = 0;
   for (const char byte : ansi) {
-    const char16_t character = to_unicode_[static_cast<unsigned char>(byte)];
-    if (character == kNoReading) return std::nullopt;
-    AppendUtf8(utf8, character);
+    const Utf8Form& form = to_utf8_[static_cast<unsigned char>(byte)];
+    if (form.size == 0) return std::nullopt;
+    for (std::uint8_t i = 0; i < form.size; ++i) utf8[length++] = form.bytes[i];
   }
+  utf8.resize(length);
   return utf8;
 }
 
 void AnsiCodePage::ReadInto(std::string_view ansi, std::u16string& utf16) const {
-  utf16.clear();
-  for (const char byte : ansi) {
-    const char16_t character = to_unicode_[static_cast<unsigned char>(byte)];
-    utf16.push_back(character == kNoReading ? u'\uFFFD' : character);
+  utf16.resize(ansi.size());
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    const char16_t character = to_unicode_[static_cast<unsigned char>(ansi[i])];
+    utf16[i] = character == kNoReading ? u'\uFFFD' : character;
   }
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +36,13 @@ class AnsiCodePage {
   AnsiCodePage();
 
   static constexpr char16_t kNoReading = 0xFFFF;
+  static constexpr std::size_t kLongestUtf8Form = 3;  // of a character in the BMP
+  struct Utf8Form {
+    char bytes[kLongestUtf8Form];
+    std::uint8_t size;  // 0 where the byte has no reading
+  };
   std::array<char16_t, 256> to_unicode_;  // kNoReading where a byte has none
+  std::array<Utf8Form, 256> to_utf8_;
 };
 
 }  // namespace platform

@@ -74,11 +74,13 @@ bool RenameNoReplace(int folder, const char* source, int target_folder, const ch
   return false;
 }
 
-// A path split at its last separator: the folder text keeps the separator.
-std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {{}, path};
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+// A path split at its last separator: the folder text keeps the separator. The
+// name is the path's tail, so its data ends where the path's does, in a NUL.
+std::pair<std::string_view, std::string_view> SplitLast(const std::string& path) {
+  const std::string_view whole(path);
+  const auto slash = whole.rfind('/');
+  if (slash == std::string_view::npos) return {{}, whole};
+  return {whole.substr(0, slash + 1), whole.substr(slash + 1)};
 }
 
 // The descriptor to read a folder text's folder through; -1 when it cannot be.
@@ -145,10 +147,9 @@ bool PosixFileSystem::NamesExistingFile(const std::string& path) {
   if (name.empty()) return false;
   const int folder = FolderFor(folder_text);
   if (folder == -1) return false;
-  const std::string bare_name(name);
   struct stat own;
-  if (fstatat(folder, bare_name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return (KindAttributes(folder, bare_name.c_str(), own.st_mode) & Attribute::kDirectory) == 0;
+  if (fstatat(folder, name.data(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return (KindAttributes(folder, name.data(), own.st_mode) & Attribute::kDirectory) == 0;
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -161,14 +162,13 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::optional<std::string> new_name = AnsiCodePage::Windows1251().ToUtf8(to_name);
   if (!new_name) return false;
 
-  const std::string source(from_name);
   const int source_folder = FolderFor(from_folder);
   if (source_folder == -1) return false;
   if (to_folder == from_folder) {
-    return RenameNoReplace(source_folder, source.c_str(), source_folder, new_name->c_str());
+    return RenameNoReplace(source_folder, from_name.data(), source_folder, new_name->c_str());
   }
   const std::string target = std::string(to_folder) + *new_name;
-  return RenameNoReplace(source_folder, source.c_str(), AT_FDCWD, target.c_str());
+  return RenameNoReplace(source_folder, from_name.data(), AT_FDCWD, target.c_str());
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
