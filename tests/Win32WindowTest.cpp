@@ -4,6 +4,7 @@
 #include <windows.h>
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <functional>
 
@@ -45,6 +46,31 @@ HWND FindChild(HWND form, const char* window_class, const char* text, LONG_PTR s
   Found wanted{window_class, text, style};
   EnumChildWindows(form, MatchChild, reinterpret_cast<LPARAM>(&wanted));
   return wanted.hwnd;
+}
+
+// The name assistive technology reads for a control, through the system's
+// accessibility layer.
+std::string AccessibleName(HWND hwnd) {
+  IAccessible* accessible = nullptr;
+  // __uuidof, as the import library's IID_IAccessible resolves to a thunk, not the IID.
+  if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return "(no accessible object)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT result = accessible->get_accName(self, &name);
+  accessible->Release();
+  if (FAILED(result) || name == nullptr) return "(no name)";
+  std::string text(WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, text.data(), static_cast<int>(text.size()), nullptr,
+                      nullptr);
+  SysFreeString(name);
+  text.pop_back();  // the terminating zero
+  return text;
 }
 
 std::string TextOf(HWND hwnd) {
@@ -259,6 +285,21 @@ TEST_F(Win32WindowTest, ExitDuringARunStopsItAndCloses) {
   EXPECT_FALSE(IsWindowVisible(form_hwnd_));
   EXPECT_EQ(folder_.Names(), (std::set<std::string>{"\x80", "\x81"}));
   EXPECT_TRUE(dialogs_.beeps.empty());
+}
+
+// A control without a caption is named after the label just before it.
+TEST_F(Win32WindowTest, AssistiveTechnologyNamesTheControls) {
+  EXPECT_EQ(TextOf(GetWindow(folder_edit_, GW_HWNDPREV)), "Folder containing the files :");
+  EXPECT_EQ(TextOf(GetWindow(memo_, GW_HWNDPREV)), "Files found in this folder :");
+  const std::pair<HWND, const char*> names[] = {
+      {folder_edit_, "Folder containing the files :"},
+      {memo_, "Files found in this folder :"},
+      {browse_, "Browse"},
+      {convert_, "Convert"},
+      {about_, "About"},
+      {exit_, "Exit"},
+  };
+  for (const auto& [control, name] : names) EXPECT_EQ(AccessibleName(control), name);
 }
 
 }  // namespace
