@@ -578,7 +578,7 @@ void TApplication::Initialize() {
     new QApplication(argc, argv);  // lives until the process ends
   }
   QApplication::setWindowIcon(QIcon(ProgramIcon()));
-  QApplication::setDesktopFileName(QStringLiteral("zamblix"));
+  QApplication::setDesktopFileName(QStringLiteral("org.example.quinterel"));
 }
 
 void TApplication::SetTitle(const std::string& title) {
