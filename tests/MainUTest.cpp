@@ -109,7 +109,7 @@ class MainWindowTest : public QObject {
   void accessibleTreeNamesTheControls();
   void accessibleListHoldsTheShownLines();
   void accessibleListAndBarFollowARun();
-  void accessibleListOfManyLinesMakesItemsOnDemand();
+  void accessibleListReadsAnyLineOfALongList();
 
  private:
   void Show();
@@ -493,8 +493,7 @@ void MainWindowTest::accessibleTreeNamesTheControls_data() {
                          << "btnAbout";
   QTest::newRow("Exit") << int(QAccessible::Button) << "Exit"
                         << "btnClose";
-  QTest::newRow("folder field") << int(QAccessible::EditableText)
-                                << "Folder containing the files :"
+  QTest::newRow("folder field") << int(QAccessible::EditableText) << "Folder containing the files :"
                                 << "edtFolder";
   QTest::newRow("file list") << int(QAccessible::List) << "Files found in this folder :"
                              << "mmFiles";
@@ -578,7 +577,7 @@ void MainWindowTest::accessibleListAndBarFollowARun() {
   QCOMPARE(ItemNames(list), (QStringList{"А.txt", "Б.txt", "В.txt", "Па.txt"}));
 }
 
-void MainWindowTest::accessibleListOfManyLinesMakesItemsOnDemand() {
+void MainWindowTest::accessibleListReadsAnyLineOfALongList() {
   QAccessible::setActive(true);
   Show();
   QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");

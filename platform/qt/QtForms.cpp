@@ -158,7 +158,8 @@ class MemoWidget final : public QAbstractScrollArea {
   // The line drawn at a point of the viewport, or -1.
   int LineAt(QPoint point) const {
     if (point.y() < kMargin || !viewport()->rect().contains(point)) return -1;
-    const int line = verticalScrollBar()->value() + (point.y() - kMargin) / fontMetrics().lineSpacing();
+    const int line =
+        verticalScrollBar()->value() + (point.y() - kMargin) / fontMetrics().lineSpacing();
     return line < LineCount() ? line : -1;
   }
 
@@ -234,7 +235,9 @@ class MemoLineAccessible final : public QAccessibleInterface {
 
   bool isValid() const override { return memo_ != nullptr && line_ < memo_->LineCount(); }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return memo_->window()->windowHandle(); }
+  QWindow* window() const override {
+    return memo_ != nullptr ? memo_->window()->windowHandle() : nullptr;
+  }
   QAccessibleInterface* parent() const override {
     return QAccessible::queryAccessibleInterface(memo_.data());
   }
@@ -247,7 +250,7 @@ class MemoLineAccessible final : public QAccessibleInterface {
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
-    const QRect line = memo_->LineRect(line_);
+    const QRect line = isValid() ? memo_->LineRect(line_) : QRect();
     if (line.isEmpty()) return QRect();
     return QRect(memo_->viewport()->mapToGlobal(line.topLeft()), line.size());
   }
@@ -255,7 +258,7 @@ class MemoLineAccessible final : public QAccessibleInterface {
   QAccessible::State state() const override {
     QAccessible::State state;
     state.readOnly = true;
-    state.invisible = memo_->LineRect(line_).isEmpty();
+    state.invisible = rect().isEmpty();
     state.offscreen = state.invisible;
     return state;
   }
