@@ -8,7 +8,7 @@ WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
 
-.PHONY: setup build run test bench clean windows windows-build windows-test fuzz-build fuzz
+.PHONY: setup build run test bench clean package windows windows-build windows-test fuzz-build fuzz
 
 setup:
 	@scripts/setup.sh
@@ -58,11 +58,26 @@ windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
 	cmake --build $(WIN64_DIR)
 	cmake --build $(WIN32_DIR)
 
-# Both executables, named for their architecture, in one folder.
+# Both executables, named for their architecture, in one folder, and in one
+# zip with a note on which to take (its lines ending as Notepad wants them).
 windows: windows-build
 	mkdir -p out/windows
-	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe out/windows/
-	@echo "Windows executables: out/windows/"
+	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
+	  packaging/README-windows.txt out/windows/
+	cd out/windows && rm -f zamblix-windows.zip && \
+	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe && \
+	  zip -q -X -l zamblix-windows.zip README-windows.txt
+	@echo "Windows executables and their zip: out/windows/"
+
+# The Debian package, checked as the archive checks packages.
+package: build
+	rm -f $(BUILD_DIR)/zamblix_*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+	appstreamcli validate --no-net resources/org.example.quinterel.metainfo.xml
+	lintian --fail-on error $(BUILD_DIR)/zamblix_*.deb
+	mkdir -p out/debian
+	cp $(BUILD_DIR)/zamblix_*.deb out/debian/
+	@echo "Debian package: out/debian/$$(cd $(BUILD_DIR) && ls zamblix_*.deb)"
 
 windows-test: windows-build
 	scripts/check-pe32.sh $(WIN32_DIR)/app/zamblix-i686.exe

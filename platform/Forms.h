@@ -68,6 +68,9 @@ class TLabel final : public TControl {
  public:
   TLabel(TWinControl& parent, const std::string& caption);
   void SetBold(bool bold);
+  // Makes the label the name of control, the one it stands beside, for
+  // assistive technology.
+  void SetFocusControl(TWinControl& control);
 };
 
 // A single-line edit.

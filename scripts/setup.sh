@@ -15,7 +15,9 @@ packages=(
   # test data: a Bulgarian word list; glibc's iconv supplies the DOS tables
   wbulgarian libc-bin
   # screenshots of the window: a virtual display and a grabber
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
+  # the Debian package and its checks; the Windows zip
+  dpkg-dev lintian appstream zip
   # Windows: cross compilers, and Wine with its fonts and a Windows-1251 locale
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine64 fonts-wine locales

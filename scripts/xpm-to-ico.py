@@ -1,21 +1,10 @@
 #!/usr/bin/env python3
 """Writes the program's XPM icon as a Windows .ico: 32 x 32, 16 colours, with a
 transparency mask. Usage: xpm-to-ico.py ICON.xpm OUT.ico"""
-import re
 import struct
 import sys
 
-
-def read_xpm(path):
-    strings = re.findall(r'"([^"]*)"', open(path, encoding="ascii").read())
-    width, height, count, chars = (int(v) for v in strings[0].split()[:4])
-    colours = {}
-    for line in strings[1:1 + count]:
-        key, value = line[:chars], line[chars:].split()[-1]
-        colours[key] = None if value.lower() == "none" else int(value.lstrip("#"), 16)
-    rows = [[row[i:i + chars] for i in range(0, width * chars, chars)]
-            for row in strings[1 + count:1 + count + height]]
-    return width, height, colours, rows
+from xpm import read_xpm
 
 
 def main(source, target):

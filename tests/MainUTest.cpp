@@ -1,5 +1,6 @@
 // The main window under Qt's offscreen platform, with the dialogs answered by
 // the test and real folders on disk.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -40,6 +42,36 @@ Strings Lines(const widgets::TMemo& memo) {
   Strings lines;
   for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.Line(i));
   return lines;
+}
+
+// Every object of the accessible tree under root, depth first, root included.
+std::vector<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* root) {
+  std::vector<QAccessibleInterface*> tree{root};
+  for (int i = 0; i < root->childCount(); ++i) {
+    QAccessibleInterface* child = root->child(i);
+    if (child == nullptr) continue;
+    const auto below = AccessibleTree(child);
+    tree.insert(tree.end(), below.begin(), below.end());
+  }
+  return tree;
+}
+
+// The one object of the window's accessible tree with this role and name.
+QAccessibleInterface* Accessible(QAccessible::Role role, const QString& name) {
+  QAccessibleInterface* found = nullptr;
+  for (QAccessibleInterface* object :
+       AccessibleTree(QAccessible::queryAccessibleInterface(Widget("fmMain")))) {
+    if (object->role() != role || object->text(QAccessible::Name) != name) continue;
+    if (found != nullptr) return nullptr;  // not the one
+    found = object;
+  }
+  return found;
+}
+
+QStringList ItemNames(QAccessibleInterface* list) {
+  QStringList names;
+  for (int i = 0; i < list->childCount(); ++i) names << list->child(i)->text(QAccessible::Name);
+  return names;
 }
 
 // Runs action the first time the window handles events, which during a run is
@@ -73,6 +105,11 @@ class MainWindowTest : public QObject {
   void exitDuringARunStopsItAndCloses_data();
   void exitDuringARunStopsItAndCloses();
   void aboutShowsTheProgramAndCredits();
+  void accessibleTreeNamesTheControls_data();
+  void accessibleTreeNamesTheControls();
+  void accessibleListHoldsTheShownLines();
+  void accessibleListAndBarFollowARun();
+  void accessibleListReadsAnyLineOfALongList();
 
  private:
   void Show();
@@ -99,6 +136,7 @@ void MainWindowTest::cleanup() {
   folder_.reset();
   files_.reset();
   widgets::ReplaceDialogs(nullptr);
+  QAccessible::setActive(false);
 }
 
 void MainWindowTest::Show() {
@@ -441,6 +479,128 @@ void MainWindowTest::aboutShowsTheProgramAndCredits() {
   QCOMPARE(lines[1], "");
   QVERIFY(lines[3].contains("example.org") && lines[4].contains("@example.org"));
   QVERIFY(form_->Visible());
+}
+
+// Each control with a name, as a screen reader finds it by walking the window.
+void MainWindowTest::accessibleTreeNamesTheControls_data() {
+  QTest::addColumn<int>("role");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("control");
+  QTest::newRow("Browse") << int(QAccessible::Button) << "Browse"
+                          << "btnBrowse";
+  QTest::newRow("Convert") << int(QAccessible::Button) << "Convert"
+                           << "btnConvert";
+  QTest::newRow("About") << int(QAccessible::Button) << "About"
+                         << "btnAbout";
+  QTest::newRow("Exit") << int(QAccessible::Button) << "Exit"
+                        << "btnClose";
+  QTest::newRow("folder field") << int(QAccessible::EditableText) << "Folder containing the files :"
+                                << "edtFolder";
+  QTest::newRow("file list") << int(QAccessible::List) << "Files found in this folder :"
+                             << "mmFiles";
+  QTest::newRow("progress bar") << int(QAccessible::ProgressBar) << ""
+                                << "pbProgress";
+}
+
+void MainWindowTest::accessibleTreeNamesTheControls() {
+  QFETCH(int, role);
+  QFETCH(QString, name);
+  QFETCH(QString, control);
+  QAccessible::setActive(true);
+  Show();
+  QAccessibleInterface* object = Accessible(static_cast<QAccessible::Role>(role), name);
+  QVERIFY(object != nullptr);
+  QCOMPARE(object->object(), Widget(control.toLatin1().constData()));
+  if (role == QAccessible::List || role == QAccessible::EditableText) {
+    QVERIFY(object->state().readOnly);
+    QCOMPARE(object->childCount(), 0);  // empty at start
+    const auto labels = object->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.front().first->text(QAccessible::Name), name);
+  }
+}
+
+void MainWindowTest::accessibleListHoldsTheShownLines() {
+  folder_->AddFile("b.txt");
+  folder_->AddFile("a.txt");
+  folder_->AddFile("\xCF\xF0\xE8\xE2\xE5\xF2.txt");  // Windows-1251
+  QAccessible::setActive(true);
+  Show();
+  QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");
+  QVERIFY(list != nullptr);
+  BrowseTo(folder_->Text());
+
+  const std::map<std::string, QString> shown = {
+      {"a.txt", "a.txt"}, {"b.txt", "b.txt"}, {"\xCF\xF0\xE8\xE2\xE5\xF2.txt", "Привет.txt"}};
+  QStringList expected;
+  for (const std::string& line : Lines(form_->mmFiles)) expected << shown.at(line);
+  QCOMPARE(expected.size(), 3);
+  QCOMPARE(ItemNames(list), expected);
+  const QRect memo = list->rect();
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* item = list->child(i);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->parent(), list);
+    QCOMPARE(list->indexOfChild(item), i);
+    QCOMPARE(list->child(i), item);  // asked again, the same object
+    QVERIFY(!item->state().invisible);
+    QVERIFY(memo.contains(item->rect()));
+    QCOMPARE(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
+  }
+  QCOMPARE(Accessible(QAccessible::EditableText, "Folder containing the files :")
+               ->text(QAccessible::Value),
+           QString::fromStdString(folder_->Text()));
+}
+
+void MainWindowTest::accessibleListAndBarFollowARun() {
+  for (const char* name : {"\x8F\xA0.txt", "\x80.txt", "\x81.txt", "\x82.txt"}) {
+    folder_->AddFile(name);
+  }
+  QAccessible::setActive(true);
+  Show();
+  QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");
+  QAccessibleInterface* bar = Accessible(QAccessible::ProgressBar, "");
+  QVERIFY(list != nullptr && bar != nullptr);
+  QVERIFY(bar->valueInterface() != nullptr);
+  QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
+  BrowseTo(folder_->Text());
+  QVERIFY(ItemNames(list).contains(QString::fromUtf8("Џ\u00A0.txt")));
+
+  std::optional<std::pair<int, int>> bar_at_first_entry;
+  AtFirstEvents([&] {
+    bar_at_first_entry.emplace(bar->valueInterface()->currentValue().toInt(),
+                               bar->valueInterface()->maximumValue().toInt());
+  });
+  form_->btnConvert.Click();
+
+  QCOMPARE(bar_at_first_entry, std::make_optional(std::pair{1, 4}));
+  QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
+  QCOMPARE(ItemNames(list), (QStringList{"А.txt", "Б.txt", "В.txt", "Па.txt"}));
+}
+
+void MainWindowTest::accessibleListReadsAnyLineOfALongList() {
+  QAccessible::setActive(true);
+  Show();
+  QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");
+  QVERIFY(list != nullptr);
+  Strings lines(1'000'000);
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "file" + std::to_string(i);
+  form_->mmFiles.SetLines(lines);
+
+  QCOMPARE(list->childCount(), 1'000'000);
+  QAccessibleInterface* first = list->child(0);
+  QAccessibleInterface* last = list->child(999'999);
+  QCOMPARE(first->text(QAccessible::Name), "file0");
+  QCOMPARE(last->text(QAccessible::Name), "file999999");
+  QCOMPARE(list->indexOfChild(last), 999'999);
+  QVERIFY(!first->state().invisible);
+  QVERIFY(last->state().invisible);  // far below the lines in sight
+  QVERIFY(last->rect().isEmpty());
+  QVERIFY(list->child(1'000'000) == nullptr);
+
+  form_->mmFiles.SetLines({"only"});
+  QCOMPARE(list->childCount(), 1);
+  QCOMPARE(list->child(0)->text(QAccessible::Name), "only");
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -5,6 +5,7 @@
 #include <windows.h>
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <functional>
 #include <optional>
@@ -49,6 +50,31 @@ HWND FindChild(HWND form, const char* window_class, const char* text, LONG_PTR s
   Found wanted{window_class, text, style};
   EnumChildWindows(form, MatchChild, reinterpret_cast<LPARAM>(&wanted));
   return wanted.hwnd;
+}
+
+// The name assistive technology reads for a control, through the system's
+// accessibility layer.
+std::string AccessibleName(HWND hwnd) {
+  IAccessible* accessible = nullptr;
+  // __uuidof, as the import library's IID_IAccessible resolves to a thunk, not the IID.
+  if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return "(no accessible object)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT result = accessible->get_accName(self, &name);
+  accessible->Release();
+  if (FAILED(result) || name == nullptr) return "(no name)";
+  std::string text(WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, text.data(), static_cast<int>(text.size()), nullptr,
+                      nullptr);
+  SysFreeString(name);
+  text.pop_back();  // the terminating zero
+  return text;
 }
 
 std::string TextOf(HWND hwnd) {
@@ -514,5 +540,20 @@ INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
                                          NativeDialogRow{"AboutBoxWithNoOwner", "&About", false,
                                                          true, false, IDOK}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A control without a caption is named after the label just before it.
+TEST_F(Win32WindowTest, AssistiveTechnologyNamesTheControls) {
+  EXPECT_EQ(TextOf(GetWindow(folder_edit_, GW_HWNDPREV)), "Folder containing the files :");
+  EXPECT_EQ(TextOf(GetWindow(memo_, GW_HWNDPREV)), "Files found in this folder :");
+  const std::pair<HWND, const char*> names[] = {
+      {folder_edit_, "Folder containing the files :"},
+      {memo_, "Files found in this folder :"},
+      {browse_, "Browse"},
+      {convert_, "Convert"},
+      {about_, "About"},
+      {exit_, "Exit"},
+  };
+  for (const auto& [control, name] : names) EXPECT_EQ(AccessibleName(control), name);
+}
 
 }  // namespace

@@ -113,6 +113,8 @@ void TfmMain::ApplyLayout() {
   mmFiles.SetTabOrder(4);
   pbProgress.SetTabOrder(5);
 
+  lblBrowse.SetFocusControl(edtFolder);
+  lblFiles.SetFocusControl(mmFiles);
   btnClose.SetCancel(true);
   btnConvert.SetDefault(true);
   pnlTop.SetColor(TColor::kWhite);

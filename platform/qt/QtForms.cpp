@@ -1,17 +1,21 @@
 // The window classes over Qt Widgets: each control is one QWidget placed by
 // absolute geometry, as the form's fixed layout asks.
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "Forms.h"
 #include "ProgramIcon.h"
@@ -120,6 +124,8 @@ FormWidget* FormOf(const TControl& control) {
   return dynamic_cast<FormWidget*>(WidgetOf(control)->window());
 }
 
+QAccessibleInterface* AccessibleMemo(const QString& class_name, QObject* object);
+
 // The memo's view: it draws only the lines in sight, straight from the memo's
 // list, so a folder of a million files fills it at once. Enter stays with it
 // rather than reaching the form.
@@ -127,6 +133,8 @@ class MemoWidget final : public QAbstractScrollArea {
  public:
   MemoWidget(QWidget* parent, const std::vector<std::string>& lines)
       : QAbstractScrollArea(parent), lines_(lines) {
+    static const bool accessible_memo_known = (QAccessible::installFactory(AccessibleMemo), true);
+    (void)accessible_memo_known;
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -134,22 +142,36 @@ class MemoWidget final : public QAbstractScrollArea {
   }
 
   // Called whenever the memo's lines changed.
-  void LinesChanged() {
-    UpdateScrollRange();
-    verticalScrollBar()->setValue(0);
-    viewport()->update();
+  void LinesChanged();
+
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  // The line as the memo shows it: the one place its bytes become text.
+  QString LineText(int line) const { return ShownText(lines_[line]); }
+  // Where the line is drawn in the viewport; empty while it is out of sight.
+  QRect LineRect(int line) const {
+    const int first = verticalScrollBar()->value();
+    if (line < first || line > first + VisibleLines()) return QRect();
+    const int spacing = fontMetrics().lineSpacing();
+    return QRect(kMargin, kMargin + (line - first) * spacing, viewport()->width() - 2 * kMargin,
+                 spacing);
+  }
+  // The line drawn at a point of the viewport, or -1.
+  int LineAt(QPoint point) const {
+    if (point.y() < kMargin || !viewport()->rect().contains(point)) return -1;
+    const int line =
+        verticalScrollBar()->value() + (point.y() - kMargin) / fontMetrics().lineSpacing();
+    return line < LineCount() ? line : -1;
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
-    const QFontMetrics metrics = fontMetrics();
+    const int ascent = fontMetrics().ascent();
     const int first = verticalScrollBar()->value();
-    const int last = std::min<int>(first + VisibleLines() + 1, static_cast<int>(lines_.size()));
+    const int last = std::min(first + VisibleLines() + 1, LineCount());
     for (int line = first; line < last; ++line) {
-      const int top = kMargin + (line - first) * metrics.lineSpacing();
-      painter.drawText(kMargin, top + metrics.ascent(), ShownText(lines_[line]));
+      painter.drawText(kMargin, LineRect(line).top() + ascent, LineText(line));
     }
   }
 
@@ -204,6 +226,108 @@ class MemoWidget final : public QAbstractScrollArea {
 
   const std::vector<std::string>& lines_;
 };
+
+// One line of the memo as assistive technology sees it: a list item named by
+// its text. Made only when asked for, so a long list costs nothing until read.
+class MemoLineAccessible final : public QAccessibleInterface {
+ public:
+  MemoLineAccessible(MemoWidget* memo, int line) : memo_(memo), line_(line) {}
+
+  bool isValid() const override { return memo_ != nullptr && line_ < memo_->LineCount(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    return memo_ != nullptr ? memo_->window()->windowHandle() : nullptr;
+  }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(memo_.data());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text type) const override {
+    return type == QAccessible::Name && isValid() ? memo_->LineText(line_) : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    const QRect line = isValid() ? memo_->LineRect(line_) : QRect();
+    if (line.isEmpty()) return QRect();
+    return QRect(memo_->viewport()->mapToGlobal(line.topLeft()), line.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    state.invisible = rect().isEmpty();
+    state.offscreen = state.invisible;
+    return state;
+  }
+
+  int line() const { return line_; }
+
+ private:
+  QPointer<MemoWidget> memo_;
+  int line_;
+};
+
+// The memo as assistive technology sees it: a read-only list of its lines,
+// named by the label that names the memo.
+class MemoAccessible final : public QAccessibleWidget {
+ public:
+  explicit MemoAccessible(MemoWidget* memo) : QAccessibleWidget(memo, QAccessible::List) {}
+  ~MemoAccessible() override { ForgetLines(); }
+
+  // Drops the line items handed out, whose lines are gone.
+  void ForgetLines() {
+    for (const auto& [line, id] : items_) QAccessible::deleteAccessibleInterface(id);
+    items_.clear();
+  }
+
+  int childCount() const override { return Memo()->LineCount(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto found = items_.find(index); found != items_.end()) {
+      return QAccessible::accessibleInterface(found->second);
+    }
+    auto* item = new MemoLineAccessible(Memo(), index);
+    items_.emplace(index, QAccessible::registerAccessibleInterface(item));
+    return item;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const auto* item = dynamic_cast<const MemoLineAccessible*>(child);
+    return item != nullptr && item->parent() == this ? item->line() : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const int line = Memo()->LineAt(Memo()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return line < 0 ? nullptr : child(line);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    return state;
+  }
+
+ private:
+  MemoWidget* Memo() const { return static_cast<MemoWidget*>(widget()); }
+
+  mutable std::unordered_map<int, QAccessible::Id> items_;  // by line
+};
+
+QAccessibleInterface* AccessibleMemo(const QString&, QObject* object) {
+  if (auto* memo = dynamic_cast<MemoWidget*>(object)) return new MemoAccessible(memo);
+  return nullptr;
+}
+
+void MemoWidget::LinesChanged() {
+  UpdateScrollRange();
+  verticalScrollBar()->setValue(0);
+  viewport()->update();
+  if (!QAccessible::isActive()) return;
+  static_cast<MemoAccessible*>(QAccessible::queryAccessibleInterface(this))->ForgetLines();
+  // As Qt's own lists announce a new model: readers ask for the items again.
+  QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+  QAccessible::updateAccessibility(&event);
+}
 
 // The progress bar's view. Qt redraws a bar for every new value; this one
 // passes a value on only when the drawn length changes, which keeps a step a
@@ -332,6 +456,10 @@ void TLabel::SetBold(bool bold) {
   FitToText(label);
 }
 
+void TLabel::SetFocusControl(TWinControl& control) {
+  As<QLabel>(*this)->setBuddy(WidgetOf(control));
+}
+
 // --- TEdit ---
 
 TEdit::TEdit(TWinControl& parent) : TWinControl(Wrap(new QLineEdit(WidgetOf(parent)))) {}
@@ -352,7 +480,7 @@ void TEdit::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, colo
 TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent), lines_))) {}
 
 void TMemo::ClearLines() {
-  lines_.clear();
+  lines_ = {};  // its memory too: a refill of a large folder follows
   As<MemoWidget>(*this)->LinesChanged();
 }
 
@@ -453,7 +581,7 @@ void TApplication::Initialize() {
     new QApplication(argc, argv);  // lives until the process ends
   }
   QApplication::setWindowIcon(QIcon(ProgramIcon()));
-  QApplication::setDesktopFileName(QStringLiteral("zamblix"));
+  QApplication::setDesktopFileName(QStringLiteral("org.example.quinterel"));
 }
 
 void TApplication::SetTitle(const std::string& title) {

@@ -33,6 +33,7 @@ constexpr char kButtonProp[] = "Zamblix.Button";      // the TButton of a button
 constexpr char kTabOrderProp[] = "Zamblix.TabOrder";  // tab order + 1
 constexpr char kColorProp[] = "Zamblix.Color";        // TColor + 1 of an edit or panel
 constexpr char kAutoSizeProp[] = "Zamblix.AutoSize";  // a label that fits its text
+constexpr char kLabelsProp[] = "Zamblix.Labels";      // the control a label names
 constexpr WORD kProgramIconId = 1;                    // the icon resource
 // Posted to the application's window when it was activated itself.
 constexpr UINT kActivateTopForm = WM_APP;
@@ -403,7 +404,8 @@ void RegisterWindowClasses() {
 }
 
 // Puts the children of parent that have a tab order into it, by z-order,
-// which is the order the dialog manager tabs in.
+// which is the order the dialog manager tabs in, each label just before the
+// control it names.
 void ArrangeTabOrder(HWND parent) {
   std::vector<std::pair<INT_PTR, HWND>> ordered;
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
@@ -419,6 +421,19 @@ void ArrangeTabOrder(HWND parent) {
   for (const auto& [order, child] : ordered) {
     SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = child;
+  }
+  // Assistive technology names a control after the label just before it.
+  std::vector<std::pair<HWND, HWND>> labels;  // a label, the control it names
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const auto control = static_cast<HWND>(GetPropA(child, kLabelsProp));
+    if (control != nullptr && GetParent(control) == parent) labels.emplace_back(child, control);
+  }
+  for (const auto& [label, control] : labels) {
+    const HWND before = GetWindow(control, GW_HWNDPREV);
+    if (before == label) continue;
+    SetWindowPos(label, before != nullptr ? before : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
@@ -474,6 +489,7 @@ TControl::~TControl() {
   RemovePropA(native_->hwnd, kTabOrderProp);
   RemovePropA(native_->hwnd, kColorProp);
   RemovePropA(native_->hwnd, kAutoSizeProp);
+  RemovePropA(native_->hwnd, kLabelsProp);
   DestroyWindow(native_->hwnd);
 }
 
@@ -538,6 +554,10 @@ TLabel::TLabel(TWinControl& parent, const std::string& caption)
 void TLabel::SetBold(bool bold) {
   SendMessageA(HandleOf(*this), WM_SETFONT, reinterpret_cast<WPARAM>(Font(bold)), TRUE);
   FitToText(HandleOf(*this));
+}
+
+void TLabel::SetFocusControl(TWinControl& control) {
+  SetPropA(HandleOf(*this), kLabelsProp, HandleOf(control));
 }
 
 // --- TEdit ---
