@@ -49,6 +49,21 @@ double MillisecondsOf(const std::function<void()>& work) {
 
 }  // namespace
 
+void AddLegacyFiles(int folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    close(openat(folder, LegacyName(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  }
+}
+
+std::string MakeLegacyFilesFolder(int count) {
+  char pattern[] = "/tmp/zamblix-bench-XXXXXX";
+  const std::string path = mkdtemp(pattern);
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  AddLegacyFiles(folder, count);
+  close(folder);
+  return path;
+}
+
 LegacyFolder::LegacyFolder(int file_count) {
   char pattern[] = "/tmp/zamblix-bench-XXXXXX";
   path_ = mkdtemp(pattern);

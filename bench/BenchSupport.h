@@ -16,6 +16,13 @@ namespace bench {
 // and four lower-case letters, none equal to another up to case.
 std::string LegacyName(int index);
 
+// Fills folder with count empty files named LegacyName(0..count - 1).
+void AddLegacyFiles(int folder, int count);
+
+// A new temporary folder holding count legacy-named files, and nothing else
+// kept in memory; its path, without a trailing separator.
+std::string MakeLegacyFilesFolder(int count);
+
 // A temporary folder of file_count empty files with legacy DOS-layout names
 // ("док" and four lower-case letters, none equal to another up to case).
 class LegacyFolder {

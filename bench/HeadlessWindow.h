@@ -17,7 +17,7 @@ class HeadlessWindow final : public conversion::RunWindow {
   void SetProgressMax(int maximum) override { progress_max = maximum; }
   void StepProgress() override { ++progress_position; }
   void SetProgressPosition(int position) override { progress_position = position; }
-  void ClearFiles() override { entries = {}; }
+  void ClearFiles() override { std::vector<std::string>().swap(entries); }
   void FillFiles(std::vector<std::string> new_entries) override {
     entries = std::move(new_entries);
   }

@@ -30,13 +30,7 @@ int main(int argc, char** argv) {
   closedir(dir);
   for (const std::string& name : old_names) unlinkat(folder, name.c_str(), 0);
 
-  const int count = std::atoi(argv[2]);
-  for (int i = 0; i < count; ++i) {
-    const int file =
-        openat(folder, bench::LegacyName(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (file < 0) return 1;
-    close(file);
-  }
+  bench::AddLegacyFiles(folder, std::atoi(argv[2]));
   close(folder);
   return 0;
 }

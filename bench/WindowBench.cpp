@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -43,8 +44,8 @@ class BenchDialogs final : public widgets::SystemDialogs {
 BenchDialogs dialogs;
 
 // Opens the window on the folder, as Browse does.
-void BrowseTo(TfmMain& window, const LegacyFolder& folder) {
-  dialogs.folder = folder.Text();
+void BrowseTo(TfmMain& window, const std::string& folder_text) {
+  dialogs.folder = folder_text;
   window.btnBrowseClick();
 }
 
@@ -53,7 +54,7 @@ void BM_WindowBrowse(benchmark::State& state) {
   platform::PosixFileSystem files;
   TfmMain window(files);
   window.Show();
-  for (auto _ : state) BrowseTo(window, folder);
+  for (auto _ : state) BrowseTo(window, folder.Text());
 }
 
 // Convert, timed, with the bare loops timed beside it in every iteration.
@@ -63,7 +64,7 @@ void BM_WindowRun(benchmark::State& state) {
   TfmMain window(files);
   window.Show();
   bench::TimeRunBesideBareLoops(
-      state, folder, [&] { BrowseTo(window, folder); }, [&] { window.btnConvertClick(); });
+      state, folder, [&] { BrowseTo(window, folder.Text()); }, [&] { window.btnConvertClick(); });
 }
 
 void RegisterWindowBenchmarks() {
@@ -88,9 +89,12 @@ int PeakWindowChild(int count) {
   TfmMain window(files);
   window.Show();
   if (count > 0) {
-    LegacyFolder folder(count);
-    BrowseTo(window, folder);
+    // Only the files: a LegacyFolder's table for its bare loops would count
+    // against the window.
+    const std::string folder = bench::MakeLegacyFilesFolder(count);
+    BrowseTo(window, folder + "/");
     window.btnConvertClick();
+    std::filesystem::remove_all(folder);
   }
   std::printf("%ld\n", bench::PeakKilobytes());
   return 0;

@@ -127,7 +127,7 @@ std::vector<std::string> ListFiles(FileSystem& file_system, const std::string& f
       sorted_names.push_back(item.Name());
     }
   }
-  items = {};  // before the entries are made, the largest part of a listing
+  std::vector<SortItem>().swap(items);  // before the entries are made: the largest part
 
   std::vector<std::string> entries;
   if (sorted_names.empty()) {

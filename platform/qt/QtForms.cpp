@@ -480,7 +480,7 @@ void TEdit::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, colo
 TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent), lines_))) {}
 
 void TMemo::ClearLines() {
-  lines_ = {};  // its memory too: a refill of a large folder follows
+  std::vector<std::string>().swap(lines_);  // its memory too: a refill of a large folder follows
   As<MemoWidget>(*this)->LinesChanged();
 }
 
