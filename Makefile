@@ -88,9 +88,11 @@ windows-test: windows-build
 
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
-	cmake --build $(BENCH_DIR) --target conversion_bench window_bench
+	cmake --build $(BENCH_DIR) --target conversion_bench window_bench \
+	  zamblix_headless rename_floor make_legacy_folder
 	$(BENCH_DIR)/bench/conversion_bench
 	$(BENCH_DIR)/bench/window_bench
+	scripts/bench-processes.sh $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WIN64_DIR) $(WIN32_DIR) out

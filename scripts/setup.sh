@@ -10,8 +10,10 @@ packages=(
   libicu-dev qt6-base-dev libcanberra-dev
   # what the window needs at run time: fonts, the sound theme
   fonts-dejavu-core sound-theme-freedesktop
-  # tests, benchmarks and fuzzers (clang's libFuzzer)
+  # tests, benchmarks and fuzzers (clang's libFuzzer); whole programs timed beside
+  # general renaming tools
   googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  hyperfine convmv rename
   # test data: a Bulgarian word list; glibc's iconv supplies the DOS tables
   wbulgarian libc-bin
   # screenshots of the window: a virtual display and a grabber
