@@ -88,6 +88,7 @@ class FolderPickerTest : public QObject {
   void legacyFolderChosenInTheTreeListsAndConverts();
   void typedPaths_data();
   void typedPaths();
+  void legacyFolderTypedByItsShownNameListsAndConverts();
   void unknownTypedFolderKeepsThePickerOpen();
   void tabWalksTreeLineOkAndCancel();
   void emptyFolderTextOpensAtHomeAndASessionWritesNothing();
@@ -215,6 +216,22 @@ void FolderPickerTest::typedPaths() {
     QTest::keyClick(line, Qt::Key_Return);
   });
   QCOMPARE(form_->edtFolder.Text(), folder_->Path(chosen.toStdString()) + "/");
+}
+
+void FolderPickerTest::legacyFolderTypedByItsShownNameListsAndConverts() {
+  Browse("", [&](widgets::FolderPicker* picker) {
+    QLineEdit* line = PathLineOf(picker);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    Type(line, QString::fromStdString(folder_->Path("Архив/")) + "Џ\u00A0");
+    QTest::keyClick(line, Qt::Key_Return);
+  });
+  QCOMPARE(form_->edtFolder.Text(), folder_->Path("Архив/\x8F\xA0/"));
+  QCOMPARE(form_->mmFiles.LineCount(), 1);
+  QCOMPARE(form_->mmFiles.Line(0), "\x80.txt");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(form_->mmFiles.Line(0), "А.txt");
+  QVERIFY(std::filesystem::exists(folder_->Path("Архив/\x8F\xA0/А.txt")));
 }
 
 void FolderPickerTest::unknownTypedFolderKeepsThePickerOpen() {
