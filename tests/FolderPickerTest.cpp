@@ -201,6 +201,8 @@ void FolderPickerTest::typedPaths_data() {
   QTest::newRow("a name outside Windows-1251") << "日本" << QByteArray("日本");
   QTest::newRow("the exact bytes before a name that reads alike") << "ёж" << QByteArray("ёж");
   QTest::newRow("back up a level") << "Архив/../special" << QByteArray("special");
+  // 0xA0, a DOS "а", reads as a no-break space, and is typed as a space.
+  QTest::newRow("a no-break space typed as a space") << "Архив/Џ " << QByteArray("Архив/\x8F\xA0");
 }
 
 void FolderPickerTest::typedPaths() {

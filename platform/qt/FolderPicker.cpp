@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <vector>
 
 #include "PosixFileSystem.h"
 #include "ShownText.h"
@@ -87,6 +88,9 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item) { SelectionChanged(item); });
 
+  // The title stands above the tree, as in the shell's own browse dialog.
+  auto* title_label = new QLabel(title, this);
+  title_label->setBuddy(tree_);
   auto* path_label = new QLabel(tr("&Folder:"), this);
   path_label->setBuddy(path_line_);
   path_line_->setObjectName("folderPath");
@@ -106,6 +110,7 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   path_row->addWidget(path_label);
   path_row->addWidget(path_line_, 1);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(title_label);
   layout->addWidget(tree_, 1);
   layout->addLayout(path_row);
   layout->addWidget(message_);
@@ -195,13 +200,21 @@ std::optional<std::string> FolderPicker::FolderTyped(const QString& typed) {
       folder = as_typed;
       continue;
     }
-    // A legacy name cannot be typed as its bytes, only as what it reads as.
+    // A legacy name cannot be typed as its bytes, only as what it reads as;
+    // failing that, with the no-break spaces it may read with (a DOS "а")
+    // typed as the spaces they look like.
+    const std::vector<std::string> subfolders = files_->ListFolders(Join(folder, ""), true);
     std::optional<std::string> match;
-    for (const std::string& subfolder : files_->ListFolders(Join(folder, ""), true)) {
-      if (ShownText(subfolder) == name) {
-        match = Join(folder, subfolder);
-        break;
+    for (const bool loosely : {false, true}) {
+      for (const std::string& subfolder : subfolders) {
+        QString shown = ShownText(subfolder);
+        if (loosely) shown.replace(QChar::Nbsp, u' ');
+        if (shown == name) {
+          match = Join(folder, subfolder);
+          break;
+        }
       }
+      if (match) break;
     }
     if (!match) return std::nullopt;
     folder = *match;

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <algorithm>
 #include <cassert>
 #include <unordered_map>
@@ -173,6 +175,23 @@ class MemoWidget final : public QAbstractScrollArea {
     for (int line = first; line < last; ++line) {
       painter.drawText(kMargin, LineRect(line).top() + ascent, LineText(line));
     }
+    if (hasFocus()) {  // nothing else shows that the list holds the focus
+      QStyleOptionFocusRect frame;
+      frame.initFrom(this);
+      frame.rect = viewport()->rect();
+      frame.backgroundColor = palette().color(QPalette::Base);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
   }
 
   void resizeEvent(QResizeEvent* event) override {
