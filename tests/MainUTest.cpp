@@ -248,11 +248,21 @@ void MainWindowTest::escapeEndsTheProgram() {
 
 void MainWindowTest::enterClicksTheFocusedButtonOrConvert() {
   Show();
+  // The button Enter would click is the one drawn as the default.
+  const auto drawn_default = [] {
+    QStringList names;
+    for (const char* name : {"btnBrowse", "btnAbout", "btnClose", "btnConvert"}) {
+      if (qobject_cast<QPushButton*>(Widget(name))->isDefault()) names << name;
+    }
+    return names;
+  };
+  QCOMPARE(drawn_default(), QStringList{"btnBrowse"});
   PressKey(Qt::Key_Return);  // Browse holds the focus and takes Enter itself
   QCOMPARE(dialogs_.picker_titles, Strings{"Select folder :"});
   QVERIFY(dialogs_.beeps.empty());
 
   form_->edtFolder.SetFocus();
+  QCOMPARE(drawn_default(), QStringList{"btnConvert"});
   PressKey(Qt::Key_Return);  // the edit lets Enter pass to Convert
   QCOMPARE(dialogs_.beeps.size(), 1u);
 
@@ -261,6 +271,7 @@ void MainWindowTest::enterClicksTheFocusedButtonOrConvert() {
   QCOMPARE(dialogs_.beeps.size(), 1u);
 
   form_->btnAbout.SetFocus();
+  QCOMPARE(drawn_default(), QStringList{"btnAbout"});
   PressKey(Qt::Key_Return);
   QCOMPARE(dialogs_.boxes.size(), 1u);
   QCOMPARE(dialogs_.beeps.size(), 1u);

@@ -85,7 +85,18 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 // and asks the form before it closes.
 class FormWidget final : public QWidget {
  public:
-  explicit FormWidget(std::function<bool()> close_query) : close_query_(std::move(close_query)) {}
+  explicit FormWidget(std::function<bool()> close_query) : close_query_(std::move(close_query)) {
+    // As in a dialog box, a focused button looks like the one Enter clicks, as
+    // it is; the default button looks so again once the focus leaves buttons.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now == nullptr || now->window() != this) return;
+      auto* focused_button = qobject_cast<QPushButton*>(now);
+      for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setDefault(focused_button != nullptr ? button == focused_button
+                                                     : button == default_button);
+      }
+    });
+  }
 
   QPushButton* default_button = nullptr;
   QPushButton* cancel_button = nullptr;
