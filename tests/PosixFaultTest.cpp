@@ -98,7 +98,7 @@ TEST_F(PosixFaultTest, WithoutNoReplaceRenamesByLinkAndStillNeverReplaces) {
   EXPECT_EQ(after.at("\x81.txt"), before.at("\x81.txt"));
 }
 
-// The run keeps to the folder that was listed: moved away mid-run, it is still
+// The run keeps to the folder it started in: moved away mid-run, it is still
 // the one converted, and a folder put in its place is not touched.
 TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {
   const std::string inner = folder_.Path("inner");

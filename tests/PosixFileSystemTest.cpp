@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "FolderListing.h"
 #include "PosixFileSystem.h"
@@ -215,6 +216,27 @@ TEST_F(PosixFileSystemTest, ListsFoldersForThePicker) {
   EXPECT_EQ(files().ListFolders(folder_.Text(), true),
             (Strings{".hidden", "\x8F\xA0", "Яма", "A", "b", "link-to-folder"}));
   EXPECT_EQ(files().ListFolders(folder_.Text() + "missing/"), Strings{});
+}
+
+// Once listed, a folder is not kept busy: a removable disk can be ejected.
+TEST_F(PosixFileSystemTest, KeepsNoFolderOpenOnceListed) {
+  folder_.AddFile("\x80");
+  const std::string folder = folder_.Path("").substr(0, folder_.Text().size() - 1);
+  const auto open_on_folder = [&] {
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      count += std::filesystem::read_symlink(fd.path(), error).string() == folder;
+    }
+    return count;
+  };
+  ListFiles(files(), folder_.Text());
+  EXPECT_EQ(open_on_folder(), 0);
+  ASSERT_TRUE(files().NamesExistingFile(folder_.Text() + "\x80"));
+  EXPECT_EQ(open_on_folder(), 1) << "held while a run works in it";
+  ASSERT_TRUE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "\xC0"));
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), Strings{"А"});
+  EXPECT_EQ(open_on_folder(), 0);
 }
 
 }  // namespace

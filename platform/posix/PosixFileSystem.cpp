@@ -136,9 +136,11 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
   const std::string_view folder_text(pattern.data(), pattern.size() - kAllFiles.size());
   if (!folder_text.empty() && !folder_text.ends_with('/')) return false;
 
+  // A listing ends whatever work went on in the held folder: let it go, so
+  // that nothing keeps an idle folder busy, and a removable disk can be ejected.
+  HoldFolder({}, -1);
   const int folder_fd = OpenForReading(folder_text);
   if (folder_fd < 0) return false;
-  if (!folder_text.empty()) HoldFolder(folder_text, fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
   return ReadFolder(folder_fd, visit);
 }
 

@@ -20,9 +20,9 @@ class PosixFileSystem final : public conversion::FileSystem {
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
-  // Listing a folder also holds it open: later paths in the same folder text
-  // are looked up and renamed in the folder that was listed, without a walk
-  // of the path, even if the folder has since been moved.
+  // Paths in one folder text are looked up and renamed relative to that
+  // folder, held open from the first lookup until the next listing: a run
+  // walks the path once, and keeps to its folder even if it is moved meanwhile.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
   // Writes the UTF-8 form of the new name's Windows-1251 reading. A name that
