@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "DosNames.h"
+
 namespace bench {
 
 std::string LegacyName(int index) {
@@ -23,22 +25,6 @@ std::string LegacyName(int index) {
 }
 
 namespace {
-
-// The on-disk UTF-8 name a legacy name ends up with.
-std::string ConvertedDiskName(const std::string& legacy) {
-  std::string utf8;
-  for (const char byte : legacy) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 0x80) {
-      utf8.push_back(byte);
-    } else {  // а..я are U+0430..U+044F; the DOS bytes 0xA0..0xBF hold them
-      const int code_point = 0x0430 + (value - 0xA0);
-      utf8.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    }
-  }
-  return utf8;
-}
 
 double MillisecondsOf(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -71,7 +57,7 @@ LegacyFolder::LegacyFolder(int file_count) {
   for (int i = 0; i < file_count; ++i) {
     const std::string legacy = LegacyName(i);
     close(openat(fd_, legacy.c_str(), O_CREAT | O_WRONLY, 0644));
-    converted_.emplace(legacy, ConvertedDiskName(legacy));
+    converted_.emplace(legacy, Utf8OfDosName(legacy));
   }
 }
 

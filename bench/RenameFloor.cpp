@@ -11,23 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "DosNames.h"
 
-// The UTF-8 name of a DOS-layout one: 0x80..0xBF hold А..я, U+0410..U+044F.
-std::string Utf8Name(const char* legacy) {
-  std::string utf8;
-  for (const char* byte = legacy; *byte != '\0'; ++byte) {
-    const auto value = static_cast<unsigned char>(*byte);
-    if (value < 0x80 || value > 0xBF) {
-      utf8.push_back(*byte);
-      continue;
-    }
-    const int code_point = 0x0410 + (value - 0x80);
-    utf8.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    utf8.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-  return utf8;
-}
+namespace {
 
 std::vector<std::string> Names(int folder) {
   std::vector<std::string> names;
@@ -55,7 +41,7 @@ int main(int argc, char** argv) {
     if (fstatat(folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(own.st_mode)) {
       continue;
     }
-    renameat2(folder, name.c_str(), folder, Utf8Name(name.c_str()).c_str(), RENAME_NOREPLACE);
+    renameat2(folder, name.c_str(), folder, bench::Utf8OfDosName(name).c_str(), RENAME_NOREPLACE);
   }
   const std::size_t left = Names(folder).size();
   close(folder);

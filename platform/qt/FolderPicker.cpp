@@ -60,6 +60,21 @@ std::string WithoutTrailingSeparator(std::string folder) {
   return folder;
 }
 
+// The subfolder, among subfolders, that is shown as name. A legacy name cannot
+// be typed as its bytes, only as what it reads as; failing that, with the
+// no-break spaces it may read with (a DOS "а") typed as the spaces they look like.
+std::optional<std::string> SubfolderShownAs(const std::vector<std::string>& subfolders,
+                                            const QString& name) {
+  for (const bool loosely : {false, true}) {
+    for (const std::string& subfolder : subfolders) {
+      QString shown = ShownText(subfolder);
+      if (loosely) shown.replace(QChar::Nbsp, u' ');
+      if (shown == name) return subfolder;
+    }
+  }
+  return std::nullopt;
+}
+
 QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, const QIcon& icon) {
   auto* item = new QTreeWidgetItem(QStringList{shown_name});
   item->setData(0, kPathRole, QByteArray::fromStdString(path));
@@ -165,9 +180,10 @@ void FolderPicker::SelectFolder(const std::string& path) {
     start = end + 1;
     if (name.empty()) continue;
     FillChildren(item);
+    const std::string child_path = Join(PathOf(item), name);
     QTreeWidgetItem* next = nullptr;
     for (int i = 0; i < item->childCount() && next == nullptr; ++i) {
-      if (PathOf(item->child(i)) == Join(PathOf(item), name)) next = item->child(i);
+      if (PathOf(item->child(i)) == child_path) next = item->child(i);
     }
     if (next == nullptr) break;  // a hidden folder, or one that went away
     item->setExpanded(true);
@@ -200,24 +216,10 @@ std::optional<std::string> FolderPicker::FolderTyped(const QString& typed) {
       folder = as_typed;
       continue;
     }
-    // A legacy name cannot be typed as its bytes, only as what it reads as;
-    // failing that, with the no-break spaces it may read with (a DOS "а")
-    // typed as the spaces they look like.
-    const std::vector<std::string> subfolders = files_->ListFolders(Join(folder, ""), true);
-    std::optional<std::string> match;
-    for (const bool loosely : {false, true}) {
-      for (const std::string& subfolder : subfolders) {
-        QString shown = ShownText(subfolder);
-        if (loosely) shown.replace(QChar::Nbsp, u' ');
-        if (shown == name) {
-          match = Join(folder, subfolder);
-          break;
-        }
-      }
-      if (match) break;
-    }
+    const std::optional<std::string> match =
+        SubfolderShownAs(files_->ListFolders(Join(folder, ""), true), name);
     if (!match) return std::nullopt;
-    folder = *match;
+    folder = Join(folder, *match);
   }
   return folder;
 }
