@@ -14,8 +14,17 @@ packages=(
   # general renaming tools
   googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   hyperfine convmv rename
-  # test data: a Bulgarian word list; glibc's iconv supplies the DOS tables
-  wbulgarian libc-bin
+  # test data: word lists of Cyrillic and Western languages; glibc's iconv
+  # supplies the DOS tables; the archivers that leave DOS names behind
+  wbulgarian wukrainian hunspell-ru wfrench wngerman wspanish witalian wportuguese
+  wpolish libc-bin unzip libarchive-tools p7zip-full
+  # real file systems through FUSE and loop devices: with and without
+  # RENAME_NOREPLACE and hard links, and those Windows formats
+  fuse3 bindfs fuse2fs e2fsprogs exfat-fuse exfatprogs ntfs-3g dosfstools
+  # the window as a screen reader sees it: the accessibility bus and its Python client
+  dbus at-spi2-core python3-pyatspi
+  # the icon, drawn once as a vector image and rendered at each size
+  librsvg2-bin icoutils
   # screenshots of the window: a virtual display and a grabber
   xvfb xauth imagemagick xdotool
   # the Debian package and its checks; the Windows zip
