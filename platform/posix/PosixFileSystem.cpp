@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "AnsiCodePage.h"
+#include "RenameNoReplace.h"
 
 namespace platform {
 
@@ -59,19 +60,6 @@ std::uint32_t KindAttributes(int folder, const char* name, mode_t kind) {
 // The file kind readdir reports, in st_mode's terms; 0 when it does not know.
 mode_t KindOf(unsigned char dirent_type) {
   return dirent_type == DT_UNKNOWN ? 0 : DTTOIF(dirent_type);
-}
-
-// Renames source to target, both in folder, unless target exists.
-// RENAME_NOREPLACE has the kernel refuse atomically; a file system without it
-// (EINVAL) gets a hard link, which cannot replace either, and then loses the
-// old name. Never plain rename.
-bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target) {
-  if (renameat2(folder, source, target_folder, target, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL) return false;
-  if (linkat(folder, source, target_folder, target, 0) != 0) return false;  // EEXIST: it is there
-  if (unlinkat(folder, source, 0) == 0) return true;
-  unlinkat(target_folder, target, 0);  // back to the one name it had
-  return false;
 }
 
 // A path split at its last separator: the folder text keeps the separator. The
@@ -140,6 +128,8 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
   // that nothing keeps an idle folder busy, and a removable disk can be ejected.
   HoldFolder({}, -1);
   const int folder_fd = OpenForReading(folder_text);
+  listed_folder_text_ = folder_text;
+  listed_folder_ = IdentityOf(folder_fd);
   if (folder_fd < 0) return false;
   return ReadFolder(folder_fd, visit);
 }
@@ -216,8 +206,21 @@ int PosixFileSystem::FolderFor(std::string_view folder_text) {
   const std::string path(folder_text);
   const int folder = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return -1;
+  // The run converts the folder the user saw listed, not whatever its text
+  // names by now (a folder swapped for a link to another, say).
+  if (folder_text == listed_folder_text_ &&
+      (!listed_folder_ || IdentityOf(folder) != listed_folder_)) {
+    close(folder);
+    return -1;
+  }
   HoldFolder(folder_text, folder);
   return folder;
+}
+
+std::optional<PosixFileSystem::FolderId> PosixFileSystem::IdentityOf(int descriptor) {
+  struct stat own;
+  if (descriptor < 0 || fstat(descriptor, &own) != 0) return std::nullopt;
+  return FolderId{own.st_dev, own.st_ino};
 }
 
 void PosixFileSystem::HoldFolder(std::string_view folder_text, int descriptor) {

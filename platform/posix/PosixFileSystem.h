@@ -2,6 +2,8 @@
 // names the system wrote, other bytes for legacy names read as Windows-1251.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   // Paths in one folder text are looked up and renamed relative to that
   // folder, held open from the first lookup until the next listing: a run
   // walks the path once, and keeps to its folder even if it is moved meanwhile.
+  // A listed folder text is worked in only while it names the folder listed.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
   // Writes the UTF-8 form of the new name's Windows-1251 reading. A name that
@@ -36,14 +39,26 @@ class PosixFileSystem final : public conversion::FileSystem {
 
  private:
   // The folder paths are taken relative to: AT_FDCWD for the empty folder
-  // text, else a descriptor held for folder_text; -1 when it cannot be opened.
+  // text, else a descriptor held for folder_text; -1 when it cannot be opened
+  // or names another folder than the one listed under it.
   int FolderFor(std::string_view folder_text);
   void HoldFolder(std::string_view folder_text, int descriptor);
+
+  // Which folder a descriptor is open on, by device and inode.
+  struct FolderId {
+    std::uint64_t device;
+    std::uint64_t inode;
+    bool operator==(const FolderId&) const = default;
+  };
+  // None when the descriptor is -1 or cannot be looked at.
+  static std::optional<FolderId> IdentityOf(int descriptor);
 
   UCollator* collator_;
   std::u16string collation_text_;  // reused by AppendSortKey, which runs per file
   std::string held_folder_text_;   // the folder text held_folder_ was opened for
   int held_folder_ = -1;
+  std::string listed_folder_text_;          // the folder text of the last listing
+  std::optional<FolderId> listed_folder_;  // what it named then; none if it could not be read
 };
 
 }  // namespace platform

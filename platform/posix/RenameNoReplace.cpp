@@ -1,0 +1,164 @@
+// The rename chain of the Linux backend: each step is taken only where the
+// file system refuses the one before it.
+//
+//  1. renameat2(RENAME_NOREPLACE): the kernel refuses a taken target atomically.
+//  2. Refused (EINVAL, ENOSYS, EOPNOTSUPP: bindfs, fuse2fs, ntfs-3g, sshfs, 9p,
+//     NFS): a hard link under the new name, which cannot replace either, then
+//     the old name unlinked, but only while it still names the linked file.
+//     A failed unlink is rolled back (the new name unlinked) only while the old
+//     name still names that file, so the file always keeps one of its names.
+//  3. Hard links refused too (EPERM, EOPNOTSUPP, ENOSYS, EMLINK: exFAT through
+//     FUSE): the target is checked free, then plainly renamed.
+//  EEXIST where the target is the source's own file under a second name is a
+//  rename interrupted between the link and the unlink: the unlink finishes it.
+//
+// Remaining races, none of which a check can close since neither unlink nor
+// rename can be made conditional on the file a name holds:
+//  - step 2: a file saved onto the old name between the check and the unlink
+//    is unlinked;
+//  - step 2, on file systems without stable inode numbers (sshfs gives each
+//    name its own): a file saved onto the old name between the first look at
+//    it and the link ends up under both names;
+//  - step 3: a file created under the target between the check and the rename
+//    is replaced.
+#include "RenameNoReplace.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+// A system call repeated while a signal interrupts it.
+template <typename Call>
+int RetryOnInterrupt(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+// Which file a name holds, as the file system tells it.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  nlink_t links;
+
+  bool SameFile(const FileId& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// What name holds, a symbolic link itself rather than what it points to;
+// nothing, with errno set, when it holds nothing or cannot be looked at.
+std::optional<FileId> FileAt(int folder, const char* name) {
+  struct stat own;
+  if (RetryOnInterrupt([&] { return fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW); }) != 0) {
+    return std::nullopt;
+  }
+  return FileId{own.st_dev, own.st_ino, own.st_nlink};
+}
+
+// True when name holds the file known as first or, on a file system that
+// gives each name of a file its own inode number, as second.
+bool StillHolds(int folder, const char* name, const FileId& first,
+                const std::optional<FileId>& second) {
+  const std::optional<FileId> now = FileAt(folder, name);
+  return now && (now->SameFile(first) || (second && now->SameFile(*second)));
+}
+
+// Unlinks source, whose file target now holds too, while source still holds
+// it. was_source is what source held before the link; linked, what target
+// holds since. True when the file is left under target alone, or when source
+// was taken over by another file meanwhile, which then keeps it.
+bool DropOldName(int folder, const char* source, const FileId& was_source, int target_folder,
+                 const char* target, const std::optional<FileId>& linked) {
+  if (!StillHolds(folder, source, was_source, linked)) return true;
+  if (RetryOnInterrupt([&] { return unlinkat(folder, source, 0); }) == 0) return true;
+
+  const int unlink_error = errno;
+  const std::optional<FileId> now = FileAt(folder, source);
+  // NFS answers an unlink retransmitted after it took effect with ENOENT.
+  if (!now && errno == ENOENT) return true;
+  if (now && (now->SameFile(was_source) || (linked && now->SameFile(*linked)))) {
+    // The unlink really failed: back to the one name it had.
+    if (linked && StillHolds(target_folder, target, *linked, std::nullopt)) {
+      RetryOnInterrupt([&] { return unlinkat(target_folder, target, 0); });
+    }
+    errno = unlink_error;
+    return false;
+  }
+  // Source holds another file now, or cannot be looked at: rolling back could
+  // unlink the file's last name, so both stay.
+  errno = unlink_error;
+  return now.has_value();
+}
+
+// EEXIST from step 1 or 2: finishes a rename interrupted between the link and
+// the unlink, when target holds source's file under a second name. One file
+// with one link can be the same under two names only on a file system that
+// ignores letter case, where unlinking the "old" name would lose it.
+bool FinishInterruptedRename(int folder, const char* source, int target_folder,
+                             const char* target) {
+  if (folder == target_folder && std::strcmp(source, target) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  const std::optional<FileId> at_source = FileAt(folder, source);
+  const std::optional<FileId> at_target = FileAt(target_folder, target);
+  if (!at_source || !at_target || !at_source->SameFile(*at_target) || at_source->links < 2) {
+    errno = EEXIST;
+    return false;
+  }
+  return DropOldName(folder, source, *at_source, target_folder, target, at_target);
+}
+
+// Step 3, for file systems with neither RENAME_NOREPLACE nor hard links.
+bool RenameIfFree(int folder, const char* source, int target_folder, const char* target) {
+  if (FileAt(target_folder, target)) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return RetryOnInterrupt([&] { return renameat2(folder, source, target_folder, target, 0); }) == 0;
+}
+
+bool RefusesNoReplace(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool RefusesLinks(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+}  // namespace
+
+bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target) {
+  if (RetryOnInterrupt([&] {
+        return renameat2(folder, source, target_folder, target, RENAME_NOREPLACE);
+      }) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
+  if (!RefusesNoReplace(errno)) return false;
+
+  const std::optional<FileId> was_source = FileAt(folder, source);
+  if (!was_source) return false;
+  if (RetryOnInterrupt([&] { return linkat(folder, source, target_folder, target, 0); }) != 0) {
+    if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
+    if (RefusesLinks(errno)) return RenameIfFree(folder, source, target_folder, target);
+    return false;
+  }
+  return DropOldName(folder, source, *was_source, target_folder, target,
+                     FileAt(target_folder, target));
+}
+
+}  // namespace platform
