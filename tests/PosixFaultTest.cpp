@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,7 +14,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
@@ -25,20 +29,69 @@
 
 namespace {
 
-// While set, renameat2 answers RENAME_NOREPLACE as a file system without it does.
-std::atomic<bool> refuse_no_replace{false};
+// How the stand-ins for renameat2, linkat and unlinkat misbehave. The unlink
+// faults and the save fire once; the rest hold for the whole test.
+struct Faults {
+  int no_replace_error = 0;          // renameat2 refuses RENAME_NOREPLACE with it
+  int link_error = 0;                // linkat fails with it, linking nothing
+  bool save_onto_old_name = false;   // once linked, an editor saves a new file onto the old name
+  bool unlink_reports_enoent = false;  // unlinkat unlinks, then answers ENOENT, as NFS may
+  int unlink_error = 0;              // unlinkat fails with it, unlinking nothing
+  int interruptions = 0;             // so many calls fail with EINTR first
+};
+Faults faults;
+
+bool Interrupted() {
+  if (faults.interruptions == 0) return false;
+  --faults.interruptions;
+  errno = EINTR;
+  return true;
+}
+
+int Fail(int error) {
+  errno = error;
+  return -1;
+}
 
 }  // namespace
 
-// Stands in for the C library's renameat2 in this test program only.
+// These stand in for the C library's calls in this test program only.
 extern "C" int renameat2(int old_folder, const char* old_path, int new_folder, const char* new_path,
                          unsigned int flags) noexcept {
-  if (refuse_no_replace && (flags & RENAME_NOREPLACE) != 0) {
-    errno = EINVAL;
-    return -1;
+  if (Interrupted()) return -1;
+  if (faults.no_replace_error != 0 && (flags & RENAME_NOREPLACE) != 0) {
+    // The kernel itself refuses a taken target before the file system is asked.
+    struct stat taken;
+    if (fstatat(new_folder, new_path, &taken, AT_SYMLINK_NOFOLLOW) == 0) return Fail(EEXIST);
+    return Fail(faults.no_replace_error);
   }
   return static_cast<int>(
       syscall(SYS_renameat2, old_folder, old_path, new_folder, new_path, flags));
+}
+
+extern "C" int linkat(int old_folder, const char* old_path, int new_folder, const char* new_path,
+                      int flags) noexcept {
+  if (Interrupted()) return -1;
+  if (faults.link_error != 0) return Fail(faults.link_error);
+  const int result =
+      static_cast<int>(syscall(SYS_linkat, old_folder, old_path, new_folder, new_path, flags));
+  if (result == 0 && faults.save_onto_old_name) {
+    faults.save_onto_old_name = false;
+    const std::string saving = std::string(old_path) + ".saving";
+    const int fd = openat(old_folder, saving.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    (void)!write(fd, "saved", 5);
+    close(fd);
+    syscall(SYS_renameat2, old_folder, saving.c_str(), old_folder, old_path, 0);
+  }
+  return result;
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
+  if (Interrupted()) return -1;
+  if (faults.unlink_error != 0) return Fail(std::exchange(faults.unlink_error, 0));
+  const int result = static_cast<int>(syscall(SYS_unlinkat, folder, path, flags));
+  if (result == 0 && std::exchange(faults.unlink_reports_enoent, false)) return Fail(ENOENT);
+  return result;
 }
 
 namespace {
@@ -71,7 +124,7 @@ void ExpectEachFileUnderItsOldOrNewName(const NamesWithInodes& before,
 
 class PosixFaultTest : public testing::Test {
  protected:
-  void TearDown() override { refuse_no_replace = false; }
+  void TearDown() override { faults = {}; }
 
   void Browse(const std::string& folder_text) {
     window_.folder_text = folder_text;
@@ -83,20 +136,74 @@ class PosixFaultTest : public testing::Test {
   RecordingWindow window_;
 };
 
-TEST_F(PosixFaultTest, WithoutNoReplaceRenamesByLinkAndStillNeverReplaces) {
-  refuse_no_replace = true;
+// One step of the rename chain going wrong, and what the folder must hold
+// after a run: every file once, under one name, with its contents.
+struct ChainCase {
+  const char* label;
+  Faults faults;
+  bool left_under_both_names;  // as a run killed between link and unlink leaves it
+  std::map<std::string, std::string> after;  // name, contents
+};
+
+const std::map<std::string, std::string> kRenamed = {
+    {"А.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}};
+
+const ChainCase kChainCases[] = {
+    {"FlagRefused", {.no_replace_error = EINVAL}, false, kRenamed},
+    {"FlagUnknownToTheKernel", {.no_replace_error = ENOSYS}, false, kRenamed},
+    {"CallsInterrupted", {.no_replace_error = EINVAL, .interruptions = 4}, false, kRenamed},
+    {"UnlinkAnswersEnoentAfterItHappened",
+     {.no_replace_error = EINVAL, .unlink_reports_enoent = true},
+     false,
+     kRenamed},
+    {"UnlinkFailsAndIsRolledBack",
+     {.no_replace_error = EINVAL, .unlink_error = EIO},
+     false,
+     {{"\x80.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}}},
+    {"FileSavedOntoTheOldNameMeanwhileIsKept",
+     {.no_replace_error = EINVAL, .save_onto_old_name = true},
+     false,
+     {{"А.txt", "legacy"},
+      {"\x80.txt", "saved"},
+      {"\x81.txt", "legacy too"},
+      {"Б.txt", "already there"}}},
+    {"LeftUnderBothNamesIsRepaired", {}, true, kRenamed},
+    {"LeftUnderBothNamesIsRepairedWithoutTheFlag", {.no_replace_error = EINVAL}, true, kRenamed},
+    {"NoHardLinks", {.no_replace_error = EINVAL, .link_error = EPERM}, false, kRenamed},
+    {"NoHardLinksNorTheFlag", {.no_replace_error = EOPNOTSUPP, .link_error = EOPNOTSUPP}, false,
+     kRenamed},
+};
+
+void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.label; }
+
+class RenameChainTest : public PosixFaultTest, public testing::WithParamInterface<ChainCase> {};
+
+TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
+  const ChainCase& c = GetParam();
   folder_.AddFile("\x80.txt", "legacy");
   folder_.AddFile("\x81.txt", "legacy too");
   folder_.AddFile("Б.txt", "already there");
-  const NamesWithInodes before = folder_.NamesWithInodes();
+  if (c.left_under_both_names) {
+    ASSERT_EQ(link(folder_.Path("\x80.txt").c_str(), folder_.Path("А.txt").c_str()), 0);
+  }
   Browse(folder_.Text());
+  faults = c.faults;
   RunConversion(window_, files_);
-  const NamesWithInodes after = folder_.NamesWithInodes();
-  ExpectEachFileUnderItsOldOrNewName(before, after);
-  EXPECT_TRUE(after.count("А.txt"));
-  EXPECT_EQ(after.at("Б.txt"), before.at("Б.txt"));
-  EXPECT_EQ(after.at("\x81.txt"), before.at("\x81.txt"));
+  faults = {};
+
+  std::map<std::string, std::string> after;
+  for (const auto& [name, inode] : folder_.NamesWithInodes()) {
+    std::ifstream in(folder_.Path(name));
+    after[name].assign(std::istreambuf_iterator<char>(in), {});
+    struct stat own;
+    ASSERT_EQ(stat(folder_.Path(name).c_str(), &own), 0);
+    EXPECT_EQ(own.st_nlink, 1u) << name << " is one of two names of one file";
+  }
+  EXPECT_EQ(after, c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, RenameChainTest, testing::ValuesIn(kChainCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The run keeps to the folder it started in: moved away mid-run, it is still
 // the one converted, and a folder put in its place is not touched.
@@ -125,6 +232,29 @@ TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {
   // The refreshed list shows what the folder's path now holds.
   EXPECT_EQ(std::set<std::string>(window_.entries.begin(), window_.entries.end()),
             std::set<std::string>(legacy.begin(), legacy.end()));
+}
+
+// A folder swapped for a link to another between Browse and Convert: the run
+// renames nothing there, and the refreshed list shows what the text names now.
+TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
+  const std::string chosen = folder_.Path("chosen");
+  const std::string elsewhere = folder_.Path("elsewhere");
+  for (const std::string& folder : {chosen, elsewhere}) {
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"\x80", "\x81"}) std::ofstream(folder + "/" + name) << name;
+  }
+  std::ofstream(elsewhere + "/only here") << "";
+  Browse(chosen + "/");
+  std::filesystem::rename(chosen, folder_.Path("chosen-before"));
+  std::filesystem::create_directory_symlink(elsewhere, chosen);
+  const NamesWithInodes chosen_before = TempFolder::NamesWithInodesIn(folder_.Path("chosen-before"));
+  const NamesWithInodes elsewhere_before = TempFolder::NamesWithInodesIn(elsewhere);
+
+  RunConversion(window_, files_);
+  EXPECT_EQ(TempFolder::NamesWithInodesIn(elsewhere), elsewhere_before);
+  EXPECT_EQ(TempFolder::NamesWithInodesIn(folder_.Path("chosen-before")), chosen_before);
+  EXPECT_EQ(std::set<std::string>(window_.entries.begin(), window_.entries.end()),
+            (std::set<std::string>{"\x80", "\x81", "only here"}));
 }
 
 TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {
