@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,12 +60,17 @@ struct FileId {
 
 // What name holds, a symbolic link itself rather than what it points to;
 // nothing, with errno set, when it holds nothing or cannot be looked at.
+// Asked of the file system itself: FUSE caches attributes for a second, in
+// which a link count may still read 1 after a link.
 std::optional<FileId> FileAt(int folder, const char* name) {
-  struct stat own;
-  if (RetryOnInterrupt([&] { return fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW); }) != 0) {
+  struct statx own;
+  if (RetryOnInterrupt([&] {
+        return statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                     STATX_INO | STATX_NLINK, &own);
+      }) != 0) {
     return std::nullopt;
   }
-  return FileId{own.st_dev, own.st_ino, own.st_nlink};
+  return FileId{makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino, own.stx_nlink};
 }
 
 // True when name holds the file known as first or, on a file system that

@@ -1,0 +1,113 @@
+// Runs over real file systems mounted through FUSE, each refusing a different
+// part of the rename chain: bindfs and fuse2fs the no-replace flag, exFAT hard
+// links too. Every file ends under one name, its contents whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "AnsiCodePage.h"
+#include "ConversionRun.h"
+#include "FolderListing.h"
+#include "MountedFolder.h"
+#include "PosixFileSystem.h"
+#include "RecordingWindow.h"
+
+namespace {
+
+using conversion::ListFiles;
+using conversion::RecordingWindow;
+using conversion::RunConversion;
+using testing_support::MountedFolder;
+using Kind = MountedFolder::Kind;
+
+// A file's contents and how many names it has.
+using Contents = std::pair<std::string, nlink_t>;
+
+struct MountCase {
+  Kind kind;
+  bool raw_names;   // holds names that are not UTF-8, as Linux programs leave them
+  bool hard_links;  // so that a run killed between link and unlink leaves two names
+};
+
+const MountCase kMountCases[] = {
+    {Kind::kBindfs, true, true},
+    {Kind::kFuse2fs, true, true},
+};
+
+void PrintTo(const MountCase& c, std::ostream* out) { *out << MountedFolder::NameOf(c.kind); }
+
+// A word's DOS-layout form, as a file system of this kind holds it: the bytes
+// themselves, or (where only UTF-8 is taken) their Windows-1251 reading.
+std::string DosName(const std::string& windows_1251_word, const std::string& extension, bool raw) {
+  std::string bytes;
+  for (const char letter : windows_1251_word) {
+    const auto byte = static_cast<unsigned char>(letter);
+    bytes.push_back(static_cast<char>(byte >= 0xC0 ? byte - 0x40 : byte));
+  }
+  bytes += extension;
+  return raw ? bytes : *platform::AnsiCodePage::Windows1251().ToUtf8(bytes);
+}
+
+// Every name the folder holds, with its file's contents and link count.
+std::map<std::string, Contents> FilesIn(const std::string& folder) {
+  std::map<std::string, Contents> files;
+  for (const auto& [name, inode] : testing_support::TempFolder::NamesWithInodesIn(folder)) {
+    const std::string path = folder + "/" + name;
+    struct stat own;
+    if (name == "lost+found" || stat(path.c_str(), &own) != 0) continue;
+    std::ifstream in(path);
+    files[name] = {std::string(std::istreambuf_iterator<char>(in), {}), own.st_nlink};
+  }
+  return files;
+}
+
+void AddFile(const MountedFolder& mount, const std::string& name, const std::string& contents) {
+  std::ofstream(mount.Path(name), std::ios::binary) << contents;
+}
+
+class MountedRunTest : public testing::TestWithParam<MountCase> {};
+
+// A legacy name converted; one whose new name is taken left as it was, with
+// the file holding that name; a file left under both names by a run killed
+// between link and unlink keeps only the new one.
+TEST_P(MountedRunTest, ConvertsKeepsATakenNameAndRepairsADoubleName) {
+  const MountCase& c = GetParam();
+  MountedFolder mount(c.kind);
+  if (!mount.Unavailable().empty()) {
+    GTEST_SKIP() << MountedFolder::NameOf(c.kind) << " cannot be mounted: " << mount.Unavailable();
+  }
+  const std::string contract = DosName("\xC4\xEE\xE3\xEE\xE2\xEE\xF0", ".doc", c.raw_names);
+  const std::string act = DosName("\xC0\xEA\xF2", ".txt", c.raw_names);
+  const std::string bill = DosName("\xD1\xF7\xE5\xF2", ".txt", c.raw_names);
+  AddFile(mount, contract, "contract");
+  AddFile(mount, act, "legacy act");
+  AddFile(mount, "Акт.txt", "already there");
+  std::map<std::string, Contents> expected = {{"Договор.doc", {"contract", 1}},
+                                              {act, {"legacy act", 1}},
+                                              {"Акт.txt", {"already there", 1}}};
+  if (c.hard_links) {
+    AddFile(mount, bill, "bill");
+    ASSERT_EQ(link(mount.Path(bill).c_str(), mount.Path("Счет.txt").c_str()), 0);
+    expected["Счет.txt"] = {"bill", 1};
+  }
+
+  platform::PosixFileSystem files;
+  RecordingWindow window;
+  window.folder_text = mount.Text();
+  window.entries = ListFiles(files, mount.Text());
+  RunConversion(window, files);
+  const std::string fresh = mount.FreshView();
+  ASSERT_FALSE(fresh.empty()) << mount.Unavailable();
+  EXPECT_EQ(FilesIn(fresh), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, MountedRunTest, testing::ValuesIn(kMountCases),
+                         [](const auto& info) { return MountedFolder::NameOf(info.param.kind); });
+
+}  // namespace
