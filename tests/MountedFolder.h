@@ -195,10 +195,10 @@ class MountedFolder {
   }
 
   Kind kind_;
-  TempFolder work_;           // the image or bindfs's folder, the mount point, the logs
-  std::string unavailable_;   // why it is not mounted
-  std::string loop_device_;   // exFAT's, detached at the end
-  pid_t daemon_ = -1;         // the file system's program
+  TempFolder work_;          // the image or bindfs's folder, the mount point, the logs
+  std::string unavailable_;  // why it is not mounted
+  std::string loop_device_;  // exFAT's, detached at the end
+  pid_t daemon_ = -1;        // the file system's program
   bool mounted_ = false;
 };
 

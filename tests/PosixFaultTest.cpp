@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,12 +32,12 @@ namespace {
 // How the stand-ins for renameat2, linkat and unlinkat misbehave. The unlink
 // faults and the save fire once; the rest hold for the whole test.
 struct Faults {
-  int no_replace_error = 0;          // renameat2 refuses RENAME_NOREPLACE with it
-  int link_error = 0;                // linkat fails with it, linking nothing
-  bool save_onto_old_name = false;   // once linked, an editor saves a new file onto the old name
+  int no_replace_error = 0;            // renameat2 refuses RENAME_NOREPLACE with it
+  int link_error = 0;                  // linkat fails with it, linking nothing
+  bool save_onto_old_name = false;     // once linked, an editor saves a new file onto the old name
   bool unlink_reports_enoent = false;  // unlinkat unlinks, then answers ENOENT, as NFS may
-  int unlink_error = 0;              // unlinkat fails with it, unlinking nothing
-  int interruptions = 0;             // so many calls fail with EINTR first
+  int unlink_error = 0;                // unlinkat fails with it, unlinking nothing
+  int interruptions = 0;               // so many calls fail with EINTR first
 };
 Faults faults;
 
@@ -141,7 +141,7 @@ class PosixFaultTest : public testing::Test {
 struct ChainCase {
   const char* label;
   Faults faults;
-  bool left_under_both_names;  // as a run killed between link and unlink leaves it
+  bool left_under_both_names;                // as a run killed between link and unlink leaves it
   std::map<std::string, std::string> after;  // name, contents
 };
 
@@ -170,7 +170,9 @@ const ChainCase kChainCases[] = {
     {"LeftUnderBothNamesIsRepaired", {}, true, kRenamed},
     {"LeftUnderBothNamesIsRepairedWithoutTheFlag", {.no_replace_error = EINVAL}, true, kRenamed},
     {"NoHardLinks", {.no_replace_error = EINVAL, .link_error = EPERM}, false, kRenamed},
-    {"NoHardLinksNorTheFlag", {.no_replace_error = EOPNOTSUPP, .link_error = EOPNOTSUPP}, false,
+    {"NoHardLinksNorTheFlag",
+     {.no_replace_error = EOPNOTSUPP, .link_error = EOPNOTSUPP},
+     false,
      kRenamed},
 };
 
@@ -247,7 +249,8 @@ TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
   Browse(chosen + "/");
   std::filesystem::rename(chosen, folder_.Path("chosen-before"));
   std::filesystem::create_directory_symlink(elsewhere, chosen);
-  const NamesWithInodes chosen_before = TempFolder::NamesWithInodesIn(folder_.Path("chosen-before"));
+  const NamesWithInodes chosen_before =
+      TempFolder::NamesWithInodesIn(folder_.Path("chosen-before"));
   const NamesWithInodes elsewhere_before = TempFolder::NamesWithInodesIn(elsewhere);
 
   RunConversion(window_, files_);

@@ -67,43 +67,51 @@ std::optional<FileId> FileAt(int folder, const char* name) {
   if (RetryOnInterrupt([&] {
         return statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
                      STATX_INO | STATX_NLINK, &own);
-      }) != 0) {
+      }) == 0) {
+    return FileId{makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino, own.stx_nlink};
+  }
+  struct stat cached;  // kernels before 4.11 have no statx
+  if (errno != ENOSYS ||
+      RetryOnInterrupt([&] { return fstatat(folder, name, &cached, AT_SYMLINK_NOFOLLOW); }) != 0) {
     return std::nullopt;
   }
-  return FileId{makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino, own.stx_nlink};
+  return FileId{cached.st_dev, cached.st_ino, cached.st_nlink};
 }
 
-// True when name holds the file known as first or, on a file system that
-// gives each name of a file its own inode number, as second.
-bool StillHolds(int folder, const char* name, const FileId& first,
-                const std::optional<FileId>& second) {
-  const std::optional<FileId> now = FileAt(folder, name);
+// True when now is the file known as first or, on a file system that gives
+// each name of a file its own inode number, as second.
+bool IsFile(const std::optional<FileId>& now, const FileId& first,
+            const std::optional<FileId>& second) {
   return now && (now->SameFile(first) || (second && now->SameFile(*second)));
 }
 
 // Unlinks source, whose file target now holds too, while source still holds
 // it. was_source is what source held before the link; linked, what target
 // holds since. True when the file is left under target alone, or when source
-// was taken over by another file meanwhile, which then keeps it.
+// holds another file by now, which keeps that name; false, with both names
+// left, when source cannot be looked at; false, rolled back to source alone,
+// when the unlink fails.
 bool DropOldName(int folder, const char* source, const FileId& was_source, int target_folder,
                  const char* target, const std::optional<FileId>& linked) {
-  if (!StillHolds(folder, source, was_source, linked)) return true;
+  std::optional<FileId> now = FileAt(folder, source);
+  if (!now) return errno == ENOENT;
+  if (!IsFile(now, was_source, linked)) return true;
   if (RetryOnInterrupt([&] { return unlinkat(folder, source, 0); }) == 0) return true;
 
   const int unlink_error = errno;
-  const std::optional<FileId> now = FileAt(folder, source);
+  now = FileAt(folder, source);
   // NFS answers an unlink retransmitted after it took effect with ENOENT.
   if (!now && errno == ENOENT) return true;
-  if (now && (now->SameFile(was_source) || (linked && now->SameFile(*linked)))) {
+  if (IsFile(now, was_source, linked)) {
     // The unlink really failed: back to the one name it had.
-    if (linked && StillHolds(target_folder, target, *linked, std::nullopt)) {
+    if (linked && IsFile(FileAt(target_folder, target), *linked, std::nullopt)) {
       RetryOnInterrupt([&] { return unlinkat(target_folder, target, 0); });
     }
     errno = unlink_error;
     return false;
   }
-  // Source holds another file now, or cannot be looked at: rolling back could
-  // unlink the file's last name, so both stay.
+  // Source holds another file now (which keeps it), or cannot be looked at:
+  // rolling back could unlink the file's last name, so both names stay.
   errno = unlink_error;
   return now.has_value();
 }
