@@ -25,8 +25,8 @@ class PosixFileSystem final : public conversion::FileSystem {
   // walks the path once, and keeps to its folder even if it is moved meanwhile.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
-  // Writes the UTF-8 form of the new name's Windows-1251 reading. A name that
-  // is already valid UTF-8 is never renamed.
+  // Renames a DOS or Windows name to its UTF-8 form (NameKinds.h), in to's
+  // folder; a name of the system's own is never renamed.
   bool Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
 
