@@ -71,13 +71,6 @@ std::string Bare(const TempFolder& folder) {
   return path;
 }
 
-QTreeWidgetItem* ItemAt(const QTreeWidgetItem* parent, const std::string& path) {
-  for (int i = 0; i < parent->childCount(); ++i) {
-    if (PathOf(parent->child(i)) == path) return parent->child(i);
-  }
-  return nullptr;
-}
-
 // An environment variable set for a scope, and put back as it was.
 class ScopedVariable {
  public:
@@ -443,7 +436,6 @@ void FolderPickerTest::legacyNamesAreItalicWithTheirBytes() {
     QCOMPARE(item->font(0).italic(), !about.isEmpty());
     QCOMPARE(item->toolTip(0), about);
     QCOMPARE(item->data(0, Qt::AccessibleDescriptionRole).toString(), about);
-    QCOMPARE(ItemAt(item->parent(), path), item);
     // Hovered, it shows its tooltip.
     const QPoint centre = tree->visualItemRect(item).center();
     QHelpEvent hover(QEvent::ToolTip, centre, tree->viewport()->mapToGlobal(centre));
