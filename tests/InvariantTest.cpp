@@ -42,29 +42,12 @@ struct Entry {
 
 using Snapshot = std::map<ino_t, std::pair<std::string, Entry>>;  // inode to name, entry
 
-// The UTF-8 of every byte's reading in an 8-bit code page, by glibc's table;
-// Windows reads Windows-1251's undefined 0x98 as U+0098.
-std::vector<std::string> ReadingTable(const char* encoding) {
-  std::vector<std::string> table(256);
-  for (int byte = 0; byte < 256; ++byte) {
-    try {
-      table[byte] = testing_support::Encoded(std::string(1, static_cast<char>(byte)), "UTF-8",
-                                             encoding);
-    } catch (const std::runtime_error&) {
-      table[byte] = "\xC2\x98";
-    }
-  }
-  return table;
-}
-
 // DOS bytes as each Linux reading of them spells them.
 std::string ReadThrough(const std::string& dos_bytes, const char* encoding) {
   static std::map<std::string, std::vector<std::string>> tables;
   auto& table = tables[encoding];
-  if (table.empty()) table = ReadingTable(encoding);
-  std::string read;
-  for (const char byte : dos_bytes) read += table[static_cast<unsigned char>(byte)];
-  return read;
+  if (table.empty()) table = testing_support::ReadingTable(encoding);
+  return testing_support::ReadThrough(dos_bytes, table);
 }
 
 class FolderMaker {
@@ -149,9 +132,14 @@ class FolderMaker {
         File(LegacyName(1) + std::string(Pick(128, 200), '\xA0') + tag, tag);
         break;
       case 9: {  // modern UTF-8, much of it in the bytes the rule would move
-        static const char* const kModern[] = {"Привет", "ёлка", "№5", "«Ромашка»", "A – B",
-                                              "It’s",   "€",    "©",  "Київ",      "créé"};
-        File(kModern[Pick(0, 9)] + tag, tag);
+        static const std::vector<std::string> kModern = [] {
+          std::vector<std::string> modern;
+          for (const auto& row : testing_support::NameTable()) {
+            if (row.after == row.on_disk) modern.push_back(row.on_disk);
+          }
+          return modern;
+        }();
+        File(tag + kModern[Pick(0, static_cast<int>(kModern.size()) - 1)], tag);
         break;
       }
       case 10:  // a character Windows-1251 lacks

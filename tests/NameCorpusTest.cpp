@@ -57,11 +57,31 @@ bool ForEachWord(const WordList& list, Use use) {
   return true;
 }
 
-// Names that read exactly as DOS bytes do, and so are renamed: a word of
-// Ukrainian's і, ї, є, ґ (signs 0x80-0xBF in Windows-1251), or a lone accented
-// letter between « and » (signs 0x80-0xBF in CP437). Listed, so that any other
-// renamed modern name fails.
-const std::set<std::string> kReadLikeDos = {"«її».doc", "«à».doc", "«çà».doc"};
+// The UTF-8 reading of each byte 0x80-0xBF in Windows-1251 and in CP437.
+const std::set<std::string>& DosSigns() {
+  static const std::set<std::string> signs = [] {
+    std::set<std::string> all;
+    for (const char* encoding : {"CP1251", "CP437"}) {
+      const std::vector<std::string> table = testing_support::ReadingTable(encoding);
+      all.insert(table.begin() + 0x80, table.begin() + 0xC0);
+    }
+    return all;
+  }();
+  return signs;
+}
+
+// True when every character of word is a sign that Windows-1251 or CP437
+// gives for a byte 0x80-0xBF, as Ukrainian's її or French's à: standing apart
+// from Latin letters, such a word reads exactly as a DOS word does.
+bool ReadsLikeDosWord(const std::string& word) {
+  for (std::size_t i = 0; i < word.size();) {
+    const auto lead = static_cast<unsigned char>(word[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (DosSigns().count(word.substr(i, length)) == 0) return false;
+    i += length;
+  }
+  return !word.empty();
+}
 
 TEST(NameCorpus, NoModernNameIsRenamed) {
   const WordList lists[] = {
@@ -73,34 +93,29 @@ TEST(NameCorpus, NoModernNameIsRenamed) {
   };
   for (const WordList& list : lists) {
     std::size_t names = 0;
+    std::set<std::string> like_dos;  // words that read as DOS words, in a renamed name
     std::vector<std::string> renamed;
     const bool installed = ForEachWord(list, [&](const std::string& word) {
-      const std::string name = Fill(kModernPatterns[names++ % std::size(kModernPatterns)], word);
-      if (RenamedName(name) && kReadLikeDos.count(name) == 0) renamed.push_back(name);
+      for (const char* pattern : kModernPatterns) {
+        const std::string name = Fill(pattern, word);
+        ++names;
+        if (!RenamedName(name)) continue;
+        if (ReadsLikeDosWord(word)) {
+          like_dos.insert(word);
+        } else {
+          renamed.push_back(name);
+        }
+      }
     });
     ASSERT_TRUE(installed) << list.path << ": the test setup installs " << list.package;
     std::cout << list.package << ": " << names << " modern names, " << renamed.size()
-              << " renamed beside those that read like DOS names\n";
+              << " renamed; words that read as DOS words:";
+    for (const std::string& word : like_dos) std::cout << ' ' << word;
+    std::cout << '\n';
     for (std::size_t i = 0; i < renamed.size() && i < 20; ++i) {
       ADD_FAILURE() << "renamed: " << renamed[i] << " -> " << *RenamedName(renamed[i]);
     }
   }
-}
-
-// The UTF-8 reading of every byte in a code page, by glibc's table. Windows
-// reads Windows-1251's one undefined byte, 0x98 (MIK's Ш), as U+0098, where
-// glibc has none.
-std::vector<std::string> ReadingTable(const char* encoding) {
-  std::vector<std::string> table(256);
-  for (int byte = 0; byte < 256; ++byte) {
-    const std::string one(1, static_cast<char>(byte));
-    try {
-      table[byte] = Encoded(one, "UTF-8", encoding);
-    } catch (const std::runtime_error&) {
-      table[byte] = "\xC2\x98";
-    }
-  }
-  return table;
 }
 
 // True when every non-ASCII character of name is ¬, « or »: the signs that
@@ -124,9 +139,9 @@ TEST(NameCorpus, BulgarianWordsInEveryReadingBecomeTheWords) {
     std::vector<std::string> table;  // empty: the raw bytes themselves
   };
   const Reading readings[] = {{"raw", {}},
-                              {"Windows-1251", ReadingTable("CP1251")},
-                              {"CP437", ReadingTable("CP437")},
-                              {"CP866", ReadingTable("CP866")}};
+                              {"Windows-1251", testing_support::ReadingTable("CP1251")},
+                              {"CP437", testing_support::ReadingTable("CP437")},
+                              {"CP866", testing_support::ReadingTable("CP866")}};
   std::size_t words = 0;
   std::size_t single_letters = 0;
   std::size_t read_both_ways = 0;
@@ -146,12 +161,9 @@ TEST(NameCorpus, BulgarianWordsInEveryReadingBecomeTheWords) {
         ++words;
         const std::string name = word + ".txt";
         for (const Reading& reading : readings) {
-          std::string on_disk = mik;
-          if (!reading.table.empty()) {
-            on_disk.clear();
-            for (const char byte : mik) on_disk += reading.table[static_cast<unsigned char>(byte)];
-          }
-          on_disk += ".txt";
+          const std::string on_disk =
+              (reading.table.empty() ? mik : testing_support::ReadThrough(mik, reading.table)) +
+              ".txt";
           if (reading.name == std::string("CP437") && ReadsBothWays(on_disk)) {
             ++read_both_ways;
             continue;

@@ -30,6 +30,28 @@ inline std::string Encoded(const std::string& text, const char* encoding,
 }
 
 // Each row's name after the run is its own, so that one folder can hold them all.
+// The UTF-8 reading of each byte in an 8-bit code page, by glibc's table.
+// Windows reads Windows-1251's one undefined byte, 0x98 (MIK's Ш), as U+0098,
+// where glibc has no reading.
+inline std::vector<std::string> ReadingTable(const char* encoding) {
+  std::vector<std::string> table(256);
+  for (int byte = 0; byte < 256; ++byte) {
+    try {
+      table[byte] = Encoded(std::string(1, static_cast<char>(byte)), "UTF-8", encoding);
+    } catch (const std::runtime_error&) {
+      table[byte] = "\xC2\x98";
+    }
+  }
+  return table;
+}
+
+// bytes as a reading table spells them.
+inline std::string ReadThrough(const std::string& bytes, const std::vector<std::string>& table) {
+  std::string read;
+  for (const char byte : bytes) read += table[static_cast<unsigned char>(byte)];
+  return read;
+}
+
 struct NameRow {
   std::string on_disk;
   std::string after;  // what the folder holds once converted
@@ -46,6 +68,9 @@ inline std::vector<NameRow> NameTable() {
       // ...and as they read them when told the DOS was Russian (CP866).
       {"Догово░.odt", "Договор.odt"},
       {"Пи▒мо.doc", "Писмо.doc"},
+      // Signs that both Windows-1251 and CP437 give for bytes 0x80-0xBF, at
+      // other bytes: the Windows reading is taken.
+      {"«¬«.txt", "лмл.txt"},
   };
   // Raw bytes: a DOS name, and a name already in the Windows layout, whose
   // ё, №, « » and – stay as they are.

@@ -24,7 +24,8 @@ class AnsiCodePage {
  public:
   // Windows-1251, the Windows layout of Cyrillic.
   static const AnsiCodePage& Windows1251();
-  // CP866, the Russian DOS code page: what Linux tools set for Russian DOS read by.
+  // CP866, the Russian DOS code page, which Linux tools read DOS names through
+  // when told they are Russian.
   static const AnsiCodePage& Dos866();
   // CP437, the DOS code page that archivers and FAT short names assume.
   static const AnsiCodePage& Dos437();

@@ -21,6 +21,7 @@ bool IsLatinLetter(char32_t character) {
   return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
 }
 
+// The characters of utf8, which must be valid UTF-8.
 std::u32string CharactersOf(std::string_view utf8) {
   std::u32string characters;
   characters.reserve(utf8.size());
@@ -34,46 +35,15 @@ std::u32string CharactersOf(std::string_view utf8) {
   return characters;
 }
 
-// Windows shows DOS bytes as their Windows-1251 reading and writes that to its
-// disks: signs and the few letters of 0x80-0xBF, never a letter А-я. Two of
-// those signs side by side, as any DOS word of two letters gives, tell it from
-// a modern name, whose ’, №, « » or – stand one at a time.
-std::optional<std::string> AsWindowsWroteIt(const std::u32string& characters) {
-  std::string bytes;
-  bool pair = false;
-  bool after_moved = false;
-  for (const char32_t character : characters) {
-    const auto byte = AnsiCodePage::Windows1251().ByteOf(character);
-    if (!byte || IsWindowsLetter(*byte)) return std::nullopt;
-    pair = pair || (after_moved && IsMoved(*byte));
-    after_moved = IsMoved(*byte);
-    bytes.push_back(static_cast<char>(*byte));
-  }
-  if (!pair) return std::nullopt;
-  return bytes;
-}
-
-// Read through CP866, the DOS letters А-п come out right and р-я, which CP866
-// keeps higher up, come out as the box-drawing signs of 0xB0-0xBF. Without such
-// a sign the reading is already the right Cyrillic.
-std::optional<std::string> AsRussianDosReadIt(const std::u32string& characters) {
-  std::string bytes;
-  bool box_sign = false;
-  for (const char32_t character : characters) {
-    const auto byte = AnsiCodePage::Dos866().ByteOf(character);
-    if (!byte || *byte >= 0xC0) return std::nullopt;
-    box_sign = box_sign || *byte >= 0xB0;
-    bytes.push_back(static_cast<char>(*byte));
-  }
-  if (!box_sign) return std::nullopt;
-  return bytes;
-}
-
-// Read through CP437, a Cyrillic word becomes a whole word of accented letters
-// and signs; a Western name has its accents inside Latin words (créé, Ça). So:
-// every non-ASCII character a reading of a byte 0x80-0xBF, each run of them
-// clear of Latin letters, and at least one run of two or more.
-std::optional<std::string> AsArchiverReadIt(const std::u32string& characters) {
+// The DOS bytes characters were read from through code_page, when they have
+// the shape such a reading has: every non-ASCII character the reading of a
+// byte 0x80-0xBF (a DOS letter), each run of them clear of Latin letters (a
+// DOS word reads as a whole word of signs, where a modern name has its ™, é or
+// │ next to Latin letters), and one run of two or more (a DOS word of two
+// letters, where a modern name has its ’, № or – one at a time). Nothing
+// when they do not.
+std::optional<std::string> DosBytesRead(const std::u32string& characters,
+                                        const AnsiCodePage& code_page) {
   std::string bytes;
   bool long_run = false;
   std::size_t run = 0;  // non-ASCII characters just before this one
@@ -85,7 +55,7 @@ std::optional<std::string> AsArchiverReadIt(const std::u32string& characters) {
       bytes.push_back(static_cast<char>(character));
       continue;
     }
-    const auto byte = AnsiCodePage::Dos437().ByteOf(character);
+    const auto byte = code_page.ByteOf(character);
     if (!byte || !IsMoved(*byte)) return std::nullopt;
     if (run == 0 && i > 0 && IsLatinLetter(characters[i - 1])) return std::nullopt;
     long_run = long_run || ++run >= 2;
@@ -95,12 +65,24 @@ std::optional<std::string> AsArchiverReadIt(const std::u32string& characters) {
   return bytes;
 }
 
+// Read through CP866, the DOS letters А-п come out right and р-я, which CP866
+// keeps higher up, come out as the box-drawing signs of 0xB0-0xBF. Without such
+// a sign the reading is already the right Cyrillic.
+std::optional<std::string> AsRussianDosReadIt(const std::u32string& characters) {
+  std::optional<std::string> bytes = DosBytesRead(characters, AnsiCodePage::Dos866());
+  if (!bytes) return std::nullopt;
+  for (const char byte : *bytes) {
+    if (static_cast<unsigned char>(byte) >= 0xB0) return bytes;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 NameReading ReadName(std::string_view disk_name) {
   if (!IsValidUtf8(disk_name)) {
-    // Any byte of 0x80-0xFF makes a name that is not UTF-8; without a letter
-    // А-я, those bytes all lie in 0x80-0xBF.
+    // Not UTF-8, so some byte is 0x80 or above; without a letter А-я, all of
+    // them lie in 0x80-0xBF.
     for (const char byte : disk_name) {
       if (IsWindowsLetter(static_cast<unsigned char>(byte))) {
         return {NameKind::kWindows, std::string(disk_name)};
@@ -109,9 +91,16 @@ NameReading ReadName(std::string_view disk_name) {
     return {NameKind::kDos, std::string(disk_name)};
   }
   const std::u32string characters = CharactersOf(disk_name);
-  if (auto bytes = AsWindowsWroteIt(characters)) return {NameKind::kDosAsWindows, *bytes};
+  // Windows shows DOS bytes as their Windows-1251 reading and writes that to
+  // its disks; Linux tools read them through CP866 or CP437. The three share
+  // only ¬, « and », for which the Windows reading is taken.
+  if (auto bytes = DosBytesRead(characters, AnsiCodePage::Windows1251())) {
+    return {NameKind::kDosAsWindows, *bytes};
+  }
   if (auto bytes = AsRussianDosReadIt(characters)) return {NameKind::kDosAsRussian, *bytes};
-  if (auto bytes = AsArchiverReadIt(characters)) return {NameKind::kDosAsArchiver, *bytes};
+  if (auto bytes = DosBytesRead(characters, AnsiCodePage::Dos437())) {
+    return {NameKind::kDosAsArchiver, *bytes};
+  }
   return {NameKind::kOwn, {}};
 }
 

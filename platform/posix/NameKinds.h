@@ -17,7 +17,7 @@ enum class NameKind {
   kDos,            // raw DOS bytes: no letter А-я, some byte 0x80-0xBF
   kDosAsWindows,   // DOS bytes as Windows wrote them: their Windows-1251 reading in UTF-8
   kDosAsRussian,   // DOS bytes read through CP866, with a box-drawing sign where р-я were
-  kDosAsArchiver,  // DOS bytes read through CP437: whole words of signs
+  kDosAsArchiver,  // DOS bytes read through CP437, as archivers and FAT short names are
 };
 
 struct NameReading {
