@@ -59,14 +59,16 @@ windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
 	cmake --build $(WIN32_DIR)
 
 # Both executables, named for their architecture, in one folder, and in one
-# zip with a note on which to take (its lines ending as Notepad wants them).
+# zip with a note on which to take and the licence (their lines ending as
+# Notepad wants them).
 windows: windows-build
 	mkdir -p out/windows
 	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
 	  packaging/README-windows.txt out/windows/
+	cp LICENSE out/windows/LICENSE.txt
 	cd out/windows && rm -f zamblix-windows.zip && \
 	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe && \
-	  zip -q -X -l zamblix-windows.zip README-windows.txt
+	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt
 	@echo "Windows executables and their zip: out/windows/"
 
 # The Debian package, checked as the archive checks packages.
@@ -80,7 +82,7 @@ package: build
 	@echo "Debian package: out/debian/$$(cd $(BUILD_DIR) && ls zamblix_*.deb)"
 
 windows-test: windows-build
-	scripts/check-pe32.sh $(WIN32_DIR)/app/zamblix-i686.exe
+	scripts/check-pe32.sh $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe
 	@# Wine's session takes the display it first meets: start it on the tests' own.
 	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a sh -c \
 	  'scripts/wine-prefix.sh "$$WINEPREFIX" && ctest --test-dir $(WIN64_DIR) --output-on-failure'; \

@@ -382,6 +382,139 @@ TEST_F(Win32WindowTest, BrowseAtTheRootAddsNoSecondBackslash) {
   EXPECT_EQ(TextOf(folder_edit_), "C:\\");
 }
 
+// The layout at a DPI: the 96-DPI figures of the form's own layout with each
+// edge scaled, the 8-point font, the header's icon at its scaled size.
+class Win32DpiTest : public Win32WindowTest {
+ protected:
+  // The DPI Wine runs this program at: LogPixels in its registry.
+  static UINT SystemDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+  }
+
+  static int Scaled(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), 96); }
+
+  // A control's bounds in its parent's client area.
+  static RECT BoundsOf(HWND control) {
+    RECT bounds;
+    GetWindowRect(control, &bounds);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+  }
+
+  void ExpectLayoutAt(UINT dpi) {
+    HWND label_browse = FindChild(form_hwnd_, "Static", "Folder containing the files :");
+    HWND label_caption = FindChild(form_hwnd_, "Static", "Quinterel");
+    HWND icon = FindChild(form_hwnd_, "Static", nullptr, SS_ICON);
+    ASSERT_NE(label_browse, nullptr);
+    ASSERT_NE(label_caption, nullptr);
+    ASSERT_NE(icon, nullptr);
+    // Left, top, width, height at 96 DPI, as the form lays them out.
+    struct Row {
+      const char* name;
+      HWND control;
+      RECT layout;
+      bool fits_text;  // a label: at least as large as its text
+    };
+    const Row rows[] = {
+        {"pnlTop", GetParent(icon), {0, 0, 346, 49}, false},
+        {"pnlBottom", GetParent(about_), {0, 319, 346, 31}, false},
+        {"imgIcon", icon, {8, 8, 32, 32}, false},
+        {"lblCaption", label_caption, {48, 8, 124, 13}, true},
+        {"lblBrowse", label_browse, {16, 80, 126, 13}, true},
+        {"edtFolder", folder_edit_, {16, 96, 313, 21}, false},
+        {"btnBrowse", browse_, {264, 120, 65, 25}, false},
+        {"mmFiles", memo_, {16, 184, 313, 89}, false},
+        {"pbProgress", bar_, {16, 272, 313, 16}, false},
+        {"btnAbout", about_, {16, 4, 49, 25}, false},
+        {"btnConvert", convert_, {176, 4, 83, 25}, false},
+        {"btnClose", exit_, {264, 4, 66, 25}, false},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      const RECT& layout = row.layout;
+      const RECT bounds = BoundsOf(row.control);
+      EXPECT_EQ(bounds.left, Scaled(layout.left, dpi));
+      EXPECT_EQ(bounds.top, Scaled(layout.top, dpi));
+      const int right = Scaled(layout.left + layout.right, dpi);
+      const int bottom = Scaled(layout.top + layout.bottom, dpi);
+      if (row.fits_text) {
+        EXPECT_GE(bounds.right, right);
+        EXPECT_GE(bounds.bottom, bottom);
+      } else {
+        EXPECT_EQ(bounds.right, right);
+        EXPECT_EQ(bounds.bottom, bottom);
+      }
+    }
+    RECT client;
+    GetClientRect(form_hwnd_, &client);
+    EXPECT_EQ(client.right, Scaled(346, dpi));
+    EXPECT_EQ(client.bottom, Scaled(350, dpi));
+
+    // The 8-point font, regular and bold, and the labels tall enough for it.
+    for (HWND control : {browse_, memo_, label_browse, label_caption}) {
+      const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+      LOGFONTA described = {};
+      ASSERT_NE(GetObjectA(font, sizeof described, &described), 0);
+      EXPECT_EQ(described.lfHeight, -MulDiv(8, static_cast<int>(dpi), 72));
+      EXPECT_EQ(described.lfWeight >= FW_BOLD, control == label_caption);
+      const HDC dc = GetDC(control);
+      const HGDIOBJ previous = SelectObject(dc, font);
+      TEXTMETRICA metrics;
+      GetTextMetricsA(dc, &metrics);
+      SelectObject(dc, previous);
+      ReleaseDC(control, dc);
+      const RECT bounds = BoundsOf(control);
+      EXPECT_GE(bounds.bottom - bounds.top, metrics.tmHeight);
+    }
+
+    // The header's icon, its 16-colour image drawn at the scaled size.
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0)), &info));
+    BITMAP mask = {};
+    GetObjectA(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, Scaled(32, dpi));
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  }
+};
+
+TEST_F(Win32DpiTest, LayoutIsScaledToTheSystemDpi) {
+  const UINT dpi = SystemDpi();
+  // The run at 144 DPI names the DPI it set, so that a setting Wine did not
+  // take cannot pass for it.
+  if (const char* expected = getenv("ZAMBLIX_EXPECTED_DPI")) {
+    ASSERT_EQ(dpi, static_cast<UINT>(atoi(expected))) << "Wine's LogPixels was not taken";
+  }
+  ExpectLayoutAt(dpi);
+}
+
+// Moved to a monitor of another DPI, the form lays itself out again there, in
+// the frame the system suggests, and back again.
+TEST_F(Win32DpiTest, MovingToAMonitorOfAnotherDpiLaysTheFormOutAgain) {
+  const UINT system_dpi = SystemDpi();
+  RECT start;
+  GetWindowRect(form_hwnd_, &start);
+  for (const UINT dpi : {192u, 120u, system_dpi}) {
+    SCOPED_TRACE(dpi);
+    // What the system suggests: the frame scaled about its top left corner.
+    RECT suggested = {start.left + 10, start.top + 20, 0, 0};
+    RECT frame = {0, 0, Scaled(346, dpi), Scaled(350, dpi)};
+    AdjustWindowRectEx(&frame, GetWindowLongA(form_hwnd_, GWL_STYLE), FALSE,
+                       GetWindowLongA(form_hwnd_, GWL_EXSTYLE));
+    suggested.right = suggested.left + frame.right - frame.left;
+    suggested.bottom = suggested.top + frame.bottom - frame.top;
+    SendMessageA(form_hwnd_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT placed;
+    GetWindowRect(form_hwnd_, &placed);
+    EXPECT_TRUE(EqualRect(&placed, &suggested));
+    ExpectLayoutAt(dpi);
+  }
+}
+
 // Each row: an access key and what it does.
 struct AccessKeyRow {
   const char* name;
