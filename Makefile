@@ -4,6 +4,8 @@ BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZERS := ConvertNameFuzz AnsiNamesFuzz
 FUZZ_SECONDS ?= 300
+# A fuzzer's dictionary, where it has one, inside the loops below.
+FUZZ_DICT = $$([ -f fuzz/$$fuzzer.dict ] && echo -dict=fuzz/$$fuzzer.dict)
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
@@ -26,7 +28,8 @@ test: build windows-build fuzz-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 	@# A short bounded run of each fuzzer; `make fuzz` runs them longer.
 	for fuzzer in $(FUZZERS); do \
-	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=10 -print_final_stats=0 2>&1 | tail -1 || exit 1; \
+	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=10 -print_final_stats=0 $(FUZZ_DICT) 2>&1 \
+	    | tail -1 || exit 1; \
 	done
 	$(MAKE) --no-print-directory windows-test
 
@@ -41,7 +44,7 @@ fuzz-build: setup $(FUZZ_DIR)/build.ninja
 
 fuzz: fuzz-build
 	for fuzzer in $(FUZZERS); do \
-	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DICT) || exit 1; \
 	done
 
 # Windows: the same sources over Win32, cross-built for x86_64 (tested under Wine)

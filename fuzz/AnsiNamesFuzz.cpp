@@ -95,10 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const platform::NameReading reading = platform::ReadName(input);
   const std::optional<std::string> renamed_name = platform::RenamedName(input);
   if (reading.kind == platform::NameKind::kOwn) Require(utf8_name && !renamed_name);
-  if (reading.kind == platform::NameKind::kDosAsWindows &&
-      reading.bytes.find('\x98') == std::string::npos) {
+  // A reading of DOS bytes reads back as the name through its code page.
+  const platform::AnsiCodePage* read_through =
+      reading.kind == platform::NameKind::kDosAsWindows   ? &cp
+      : reading.kind == platform::NameKind::kDosAsRussian  ? &platform::AnsiCodePage::Dos866()
+      : reading.kind == platform::NameKind::kDosAsArchiver ? &platform::AnsiCodePage::Dos437()
+                                                            : nullptr;
+  if (read_through != nullptr && reading.bytes.find('\x98') == std::string::npos) {
     std::u16string read;
-    cp.ReadInto(reading.bytes, read);
+    read_through->ReadInto(reading.bytes, read);
     Require(read == shown);
   }
   if (renamed_name) {

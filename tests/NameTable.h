@@ -81,7 +81,7 @@ inline std::vector<NameRow> NameTable() {
        {"ёлка.txt", "Приказ №5.doc", "It’s here.txt", "“quoted”.txt", "A – B.txt", "euro€.txt",
         "copy©.txt", "Café.txt", "日本.txt", "readme.txt", "Київ.txt", "créé.txt", "réécrire.doc",
         "naïve.txt", "Ça va.txt", "Größe.txt", "«Ромашка».txt", "città.txt", "añadió.txt",
-        "Где.txt"}) {
+        "Где.txt", "Company™®.txt", "a│b.txt"}) {
     rows.push_back({modern, modern});
   }
   return rows;
