@@ -6,13 +6,16 @@
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
 #include <oleacc.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "AnsiText.h"
 #include "MainU.h"
+#include "NativeDialogs.h"
 #include "ScriptedDialogs.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
@@ -673,6 +676,104 @@ INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
                                          NativeDialogRow{"AboutBoxWithNoOwner", "&About", false,
                                                          true, false, IDOK}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The system's picker, with the test choosing a folder in it, beside a folder
+// whose name the best-fit reading of the ANSI code page would give for it.
+class Win32ExactPickerTest : public Win32WindowTest {
+ protected:
+  void SetUp() override {
+    Win32WindowTest::SetUp();
+    folder_.AddFolderW(L"Caf\u00E9");  // no e-acute in Windows-1251
+    folder_.AddFolderW(L"Cafe");
+    // 0x8F 0xA0 in Windows-1251, a DOS-layout name in each.
+    for (const wchar_t* path : {L"Caf\u00E9\\\u040F\u00A0.txt", L"Cafe\\\u040F\u00A0.txt"}) {
+      folder_.AddFileW(path);
+    }
+  }
+
+  // Browses in the system's own picker, choosing folder in it; before_ok runs
+  // once it is chosen, before OK is pressed.
+  void BrowseInThePicker(const std::wstring& folder, const std::function<void()>& before_ok = {}) {
+    dialogs_.picker = &widgets::NativeDialogs();
+    bool finished = false;
+    int attempts = 0;
+    std::function<void()> choose = [&] {
+      if (finished) return;
+      const HWND dialog = ThreadDialog();
+      if (dialog == nullptr) {
+        if (++attempts < 1000) poster_.Post(choose);
+        return;
+      }
+      // Until the tree is built, a selection may not hold: try again until
+      // the tree shows the folder selected.
+      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      if (SelectedInTree(dialog) != folder.substr(folder.find_last_of(L'\\') + 1)) {
+        if (++attempts < 1000) poster_.Post(choose);
+        return;
+      }
+      if (before_ok) before_ok();
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    };
+    poster_.Post(choose);
+    Click(browse_);
+    finished = true;
+    widgets::Application->ProcessMessages();  // whatever choose left posted
+    dialogs_.picker = nullptr;
+  }
+
+ private:
+  static std::wstring SelectedInTree(HWND dialog) {
+    const HWND tree = FindChild(dialog, WC_TREEVIEWA, nullptr);
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (tree == nullptr || item == nullptr) return L"";
+    wchar_t text[MAX_PATH] = L"";
+    TVITEMW tree_item = {};
+    tree_item.mask = TVIF_TEXT;
+    tree_item.hItem = item;
+    tree_item.pszText = text;
+    tree_item.cchTextMax = MAX_PATH;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tree_item));
+    return text;
+  }
+};
+
+// Its short path names the chosen folder exactly: the list and the run are
+// that folder's, and its look-alike is left alone.
+TEST_F(Win32ExactPickerTest, AFolderWithoutAnExactNameIsUsedByItsShortPath) {
+  BrowseInThePicker(folder_.WidePath(L"Caf\u00E9"));
+  const std::optional<std::string> short_path =
+      platform::ExactFolderPath(folder_.WidePath(L"Caf\u00E9"));
+  ASSERT_TRUE(short_path.has_value());
+  EXPECT_EQ(TextOf(folder_edit_), *short_path + "\\");
+  EXPECT_NE(TextOf(folder_edit_), folder_.Path("Cafe") + "\\");
+  EXPECT_EQ(MemoLines(), Strings{"\x8F\xA0.txt"});
+  EXPECT_TRUE(dialogs_.boxes.empty());
+
+  Click(convert_);
+  EXPECT_EQ(MemoLines(), Strings{"\xCF\xE0.txt"});
+  EXPECT_EQ(folder_.WideNames(L"Caf\u00E9"), std::set<std::wstring>{L"\u041F\u0430.txt"});
+  EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+}
+
+// Without a short path too (here: removed while the picker is open, so none can
+// be made), the folder cannot be used: Browse ends as a cancel does, and says why.
+TEST_F(Win32ExactPickerTest, AFolderWithNoExactPathAtAllIsRefusedWithAMessage) {
+  BrowseTo(folder_.Text());
+  const std::wstring accented = folder_.WidePath(L"Caf\u00E9");
+  BrowseInThePicker(accented, [&] {
+    ASSERT_TRUE(DeleteFileW((accented + L"\\\u040F\u00A0.txt").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(accented.c_str()));
+  });
+  EXPECT_EQ(TextOf(folder_edit_), folder_.Text());
+  EXPECT_EQ(MemoLines(), Strings{"none"});  // the test's folder holds folders only
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(dialogs_.boxes[0].text, "The folder " + folder_.Path("Caf?") +
+                                        " cannot be used, because its name has characters that "
+                                        "the language for non-Unicode programs cannot spell.");
+  EXPECT_EQ(dialogs_.boxes[0].caption, "Zamblix");
+  EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+}
 
 // A control without a caption is named after the label just before it.
 TEST_F(Win32WindowTest, AssistiveTechnologyNamesTheControls) {

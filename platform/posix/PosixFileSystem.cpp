@@ -155,6 +155,11 @@ bool PosixFileSystem::NamesExistingFile(const std::string& path) {
   return (KindAttributes(folder, name.data(), own.st_mode) & Attribute::kDirectory) == 0;
 }
 
+bool PosixFileSystem::IsBareName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);

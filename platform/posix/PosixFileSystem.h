@@ -25,6 +25,8 @@ class PosixFileSystem final : public conversion::FileSystem {
   // walks the path once, and keeps to its folder even if it is moved meanwhile.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
+  // Any bytes but '/' and NUL, as a Linux name is.
+  bool IsBareName(std::string_view name) override;
   // Renames a DOS or Windows name to its UTF-8 form (NameKinds.h), in to's
   // folder; a name of the system's own is never renamed.
   bool Rename(const std::string& from, const std::string& to) override;
