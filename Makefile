@@ -4,6 +4,8 @@ BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZERS := ConvertNameFuzz AnsiNamesFuzz
 FUZZ_SECONDS ?= 300
+# A fuzzer's dictionary, where it has one, inside the loops below.
+FUZZ_DICT = $$([ -f fuzz/$$fuzzer.dict ] && echo -dict=fuzz/$$fuzzer.dict)
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
@@ -26,7 +28,8 @@ test: build windows-build fuzz-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 	@# A short bounded run of each fuzzer; `make fuzz` runs them longer.
 	for fuzzer in $(FUZZERS); do \
-	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=10 -print_final_stats=0 2>&1 | tail -1 || exit 1; \
+	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=10 -print_final_stats=0 $(FUZZ_DICT) 2>&1 \
+	    | tail -1 || exit 1; \
 	done
 	$(MAKE) --no-print-directory windows-test
 
@@ -41,7 +44,7 @@ fuzz-build: setup $(FUZZ_DIR)/build.ninja
 
 fuzz: fuzz-build
 	for fuzzer in $(FUZZERS); do \
-	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	  $(FUZZ_DIR)/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DICT) || exit 1; \
 	done
 
 # Windows: the same sources over Win32, cross-built for x86_64 (tested under Wine)
@@ -59,14 +62,16 @@ windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
 	cmake --build $(WIN32_DIR)
 
 # Both executables, named for their architecture, in one folder, and in one
-# zip with a note on which to take (its lines ending as Notepad wants them).
+# zip with a note on which to take and the licence (their lines ending as
+# Notepad wants them).
 windows: windows-build
 	mkdir -p out/windows
 	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
 	  packaging/README-windows.txt out/windows/
+	cp LICENSE out/windows/LICENSE.txt
 	cd out/windows && rm -f zamblix-windows.zip && \
 	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe && \
-	  zip -q -X -l zamblix-windows.zip README-windows.txt
+	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt
 	@echo "Windows executables and their zip: out/windows/"
 
 # The Debian package, checked as the archive checks packages.
@@ -80,7 +85,7 @@ package: build
 	@echo "Debian package: out/debian/$$(cd $(BUILD_DIR) && ls zamblix_*.deb)"
 
 windows-test: windows-build
-	scripts/check-pe32.sh $(WIN32_DIR)/app/zamblix-i686.exe
+	scripts/check-pe32.sh $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe
 	@# Wine's session takes the display it first meets: start it on the tests' own.
 	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a sh -c \
 	  'scripts/wine-prefix.sh "$$WINEPREFIX" && ctest --test-dir $(WIN64_DIR) --output-on-failure'; \

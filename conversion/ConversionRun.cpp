@@ -25,12 +25,17 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const std::string
     window.ProcessPendingEvents();
     if (window.CloseRequested()) return false;
 
+    // Only the entry is mapped, and both it and its new form must be bare
+    // names, so the file never leaves its folder: in a double-byte code page
+    // the rule can make a lead byte a character of its own, and leave the
+    // trail byte after it, perhaps a '\', standing alone.
+    const std::string new_name = ConvertName(entry);
+    if (!file_system.IsBareName(entry) || !file_system.IsBareName(new_name)) continue;
     const std::string old_path = folder_text + entry;
     if (!file_system.NamesExistingFile(old_path)) continue;
-    // Only the entry is mapped, so the file never leaves its folder. The
-    // request goes out even when the rule changes no byte: a file system whose
-    // names are not the program's bytes may still have a new name to write.
-    file_system.Rename(old_path, folder_text + ConvertName(entry));
+    // The request goes out even when the rule changes no byte: a file system
+    // whose names are not the program's bytes may still have a new name to write.
+    file_system.Rename(old_path, folder_text + new_name);
   }
   return true;
 }

@@ -33,10 +33,14 @@ class FileSystem {
   // True when path names an existing entry whose directory bit is clear.
   virtual bool NamesExistingFile(const std::string& path) = 0;
 
-  // Renames from to to; never replaces an existing entry at to. to may equal
-  // from: a backend whose disk spells names otherwise than these bytes may
-  // still have a name to rewrite. False when nothing was renamed, an ordinary
-  // outcome.
+  // True when name, in the system's byte encoding, is one whole name: after a
+  // folder text it names an entry of that folder, never one of another folder.
+  virtual bool IsBareName(std::string_view name) = 0;
+
+  // Renames from to to; never replaces an existing entry. A backend whose disk
+  // spells names otherwise than these bytes writes to's name in its own
+  // spelling, which it may derive from from's: so to may equal from. False
+  // when nothing was renamed, an ordinary outcome.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
 
   // Appends to keys the sort key of name: keys compare bytewise as the user's

@@ -89,6 +89,8 @@ std::vector<std::string> ListFiles(FileSystem& file_system, const std::string& f
   std::string key;  // reused for each file
   file_system.Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
     if ((attributes & kNotListed) != 0) return;
+    // A name that is not one bare name would lead a path out of the folder.
+    if (!file_system.IsBareName(name)) return;
     key.clear();
     file_system.AppendSortKey(name, key);
     names.Add(name);

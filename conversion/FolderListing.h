@@ -13,8 +13,9 @@ inline constexpr char kNoFilesEntry[] = "none";
 
 // The names of the files in folder_text ("<folder>" with its trailing separator,
 // or empty for the current directory), skipping hidden, system, volume-label and
-// directory entries; sorted by the locale's case-blind order, then by bytes
-// among names that order calls equal; each name once.
+// directory entries and any name that is not one bare name; sorted by the
+// locale's case-blind order, then by bytes among names that order calls equal;
+// each name once.
 std::vector<std::string> ListFiles(FileSystem& file_system, const std::string& folder_text);
 
 }  // namespace conversion

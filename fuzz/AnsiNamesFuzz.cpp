@@ -1,7 +1,9 @@
-// Linux names on any bytes: what they are shown as, the UTF-8 form written for
-// a legacy name, and a rename on disk. A UTF-8 name is shown as itself and never
-// renamed; a legacy name's new form is valid UTF-8, reads as the name did, and
-// never gains a '/' or a NUL; the folder always keeps its one file.
+// Linux names on any bytes: what they are shown as, what kind of name they are,
+// the UTF-8 form written for them, and a rename on disk. A UTF-8 name is shown
+// as itself, and renamed only when it is a reading of DOS bytes, which it then
+// reads as; a Windows name keeps its reading; a new name is valid UTF-8, never
+// gains a '/' or a NUL, and is never renamed again; the folder always keeps
+// its one file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unicode/ustring.h>
@@ -11,10 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "AnsiCodePage.h"
+#include "NameKinds.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 
@@ -88,6 +92,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!utf8_name) Require(shown_after == shown);
   }
 
+  const platform::NameReading reading = platform::ReadName(input);
+  const std::optional<std::string> renamed_name = platform::RenamedName(input);
+  if (reading.kind == platform::NameKind::kOwn) Require(utf8_name && !renamed_name);
+  // A reading of DOS bytes reads back as the name through its code page.
+  const platform::AnsiCodePage* read_through =
+      reading.kind == platform::NameKind::kDosAsWindows   ? &cp
+      : reading.kind == platform::NameKind::kDosAsRussian  ? &platform::AnsiCodePage::Dos866()
+      : reading.kind == platform::NameKind::kDosAsArchiver ? &platform::AnsiCodePage::Dos437()
+                                                            : nullptr;
+  if (read_through != nullptr && reading.bytes.find('\x98') == std::string::npos) {
+    std::u16string read;
+    read_through->ReadInto(reading.bytes, read);
+    Require(read == shown);
+  }
+  if (renamed_name) {
+    Require(IsValidUtf8(*renamed_name));
+    if (!HasSlashOrNul(input)) Require(!HasSlashOrNul(*renamed_name));
+    Require(!platform::RenamedName(*renamed_name));
+    if (reading.kind == platform::NameKind::kWindows) {
+      std::u16string shown_after;
+      ShowName(*renamed_name, shown_after);
+      Require(shown_after == shown);
+    }
+  }
+
   // As a file on disk, converted by the rule the run applies.
   if (HasSlashOrNul(input) || input.empty() || input == "." || input == ".." || size > 255) {
     return 0;
@@ -101,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string now = OnlyName(folder);
   Require(!now.empty());
   Require(renamed != (now == input));
-  if (utf8_name) Require(!renamed);
-  if (renamed) Require(IsValidUtf8(now));
+  if (!renamed_name) Require(!renamed);
+  if (renamed) Require(now == *renamed_name);
   Require(unlink((folder + now).c_str()) == 0);
   return 0;
 }

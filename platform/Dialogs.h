@@ -26,7 +26,8 @@ class SystemDialogs {
 
   // The browse-for-folder dialog, titled title, with start_folder (a path's
   // bytes, or empty) selected; the chosen folder's path, or nothing when
-  // the user cancels or the dialog cannot open.
+  // the user cancels, the dialog cannot open, or no path in the program's
+  // bytes names the chosen folder exactly (a message then says why).
   virtual std::optional<std::string> BrowseForFolder(const std::string& title,
                                                      const std::string& start_folder) = 0;
 

@@ -1,11 +1,106 @@
 #!/bin/sh
-# Checks that each file given is a 32-bit Windows executable.
+# Checks each Windows executable given (zamblix-<arch>.exe) as it ships: its
+# architecture, a header that names the oldest system its imports need, no
+# symbols or debug sections, no import that older systems lack, the manifest's
+# settings, every size of the icon, and the version information.
 set -eu
+fail() { echo "$exe: $*" >&2; exit 1; }
+# The project's one version number, which the version information carries.
+version=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 for exe in "$@"; do
-  format=$(i686-w64-mingw32-objdump -f "$exe" | sed -n 's/.*file format //p')
-  if [ "$format" != "pei-i386" ]; then
-    echo "$exe: expected a 32-bit PE (pei-i386), found '$format'" >&2
-    exit 1
-  fi
-  echo "$exe: 32-bit PE ($format)"
+  case $(basename "$exe") in
+    zamblix-i686.exe) format=pei-i386 objdump=i686-w64-mingw32-objdump ;;
+    zamblix-x86_64.exe) format=pei-x86-64 objdump=x86_64-w64-mingw32-objdump ;;
+    *) fail "not one of the shipped executables (zamblix-i686.exe, zamblix-x86_64.exe)" ;;
+  esac
+  found=$("$objdump" -f "$exe" | sed -n 's/.*file format //p')
+  [ "$found" = "$format" ] || fail "expected a $format executable, found '$found'"
+
+  # Windows Vista (6.0): the oldest system with every function imported.
+  "$objdump" -p "$exe" >"$work/headers"
+  for field in MajorSubsystemVersion MajorOSystemVersion; do
+    grep -Eq "^$field[[:space:]]+6\$" "$work/headers" || fail "$field is not 6"
+  done
+  for field in MinorSubsystemVersion MinorOSystemVersion; do
+    grep -Eq "^$field[[:space:]]+0\$" "$work/headers" || fail "$field is not 0"
+  done
+  grep -q "symbols stripped" "$work/headers" || fail "carries symbols"
+  if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "carries debug sections"; fi
+  # Functions newer than Vista are looked up at run time, or the program
+  # would not start where they are missing.
+  for function in GetDpiForWindow AdjustWindowRectExForDpi SetProcessDpiAwarenessContext \
+                  GetDpiForMonitor SetThreadDpiAwarenessContext; do
+    if grep -Eq "[[:space:]]$function\$" "$work/headers"; then fail "imports $function"; fi
+  done
+
+  # The manifest: per-monitor DPI awareness (v2, then v1), the systems from
+  # Vista to 10, and long paths.
+  wrestool -x --raw -t 24 "$exe" >"$work/manifest"
+  for wanted in '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>' \
+                '>true</longPathAware>' \
+                '{e2011457-1546-43c5-a5fe-008deee3d3f0}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
+                '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
+                '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'Microsoft.Windows.Common-Controls'; do
+    grep -qF -- "$wanted" "$work/manifest" || fail "the manifest lacks $wanted"
+  done
+
+  # The icon: each size as 32-bit colour, and the 32 x 32 image in 16
+  # colours; the window's header icon is that image alone.
+  wrestool -x -t 14 -n 1 "$exe" >"$work/icon.ico"
+  sizes=$(icotool -l "$work/icon.ico" |
+          sed -n 's/.*--width=\([0-9]*\) .*--bit-depth=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
+  [ "$sizes" = "16x32 24x32 32x32 32x4 48x32 256x32 " ] || fail "icon sizes are: $sizes"
+  wrestool -x -t 14 -n 2 "$exe" >"$work/header.ico"
+  sizes=$(icotool -l "$work/header.ico" |
+          sed -n 's/.*--width=\([0-9]*\) .*--bit-depth=\([0-9]*\).*/\1x\2/p' | tr '\n' ' ')
+  [ "$sizes" = "32x4 " ] || fail "the header icon's sizes are: $sizes"
+
+  # The version information's strings.
+  wrestool -x --raw -t 16 "$exe" >"$work/version"
+  python3 - "$work/version" "$(basename "$exe")" "$version" <<'PYTHON' || fail "wrong version information"
+import struct
+import sys
+
+
+def strings(data, offset=0, end=None, found=None):
+    """The text values of a version resource, by key: each block is its length,
+    its value's length and type, its key, then its value and its children, each
+    aligned to 32 bits."""
+    found = {} if found is None else found
+    end = len(data) if end is None else end
+    while offset + 6 <= end:
+        length, value_length, text = struct.unpack_from("<HHH", data, offset)
+        if length == 0:
+            break
+        key_end = offset + 6
+        while data[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = data[offset + 6:key_end].decode("utf-16-le")
+        value = (key_end + 2 + 3) & ~3
+        size = value_length * 2 if text else value_length
+        if text and value_length:
+            found[key] = data[value:value + size].decode("utf-16-le").rstrip("\0")
+        strings(data, (value + size + 3) & ~3, offset + length, found)
+        offset = (offset + length + 3) & ~3
+    return found
+
+
+found = strings(open(sys.argv[1], "rb").read())
+version = sys.argv[3]
+wanted = {
+    "FileDescription": "Zamblix",
+    "OriginalFilename": sys.argv[2],
+    "LegalCopyright": "Copyright (c) 2026 The Quinterel developers",
+    "ProductName": "Quinterel",
+    "FileVersion": version,
+    "ProductVersion": version,
+}
+wrong = {key: found.get(key) for key, value in wanted.items() if found.get(key) != value}
+if wrong:
+    sys.exit(f"found {wrong}")
+PYTHON
+  echo "$exe: $format, for Windows 6.0, stripped; manifest, icon and version information as shipped"
 done

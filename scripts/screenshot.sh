@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the window on a virtual display of its own: a
 # folder of DOS-layout names, browsed and converted. Builds nothing; run
-# `make build` first. Usage: scripts/screenshot.sh [PROGRAM] [OUT.png]
+# `make build` first. SCREEN sets the display's size (1024x768x24).
+# Usage: scripts/screenshot.sh [PROGRAM] [OUT.png]
 set -euo pipefail
 program=$(realpath "${1:-build/app/zamblix}")
 out=${2:-resources/screenshot.png}
@@ -24,7 +25,7 @@ for name in 'Договор.doc' 'Письмо директору.txt' 'Смет
 done
 
 # Xvfb takes the first free display and says which.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp 3> "$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"

@@ -114,6 +114,35 @@ TEST_F(ConversionRunTest, WorksOnTheFolderAndEntriesAsTheyStoodAtTheStart) {
   EXPECT_EQ(window.entries, (Strings{"\xC0", "\xC1"}));
 }
 
+// Each row: an entry, and whether it or its new form is not a bare name.
+struct BareNameRow {
+  const char* name;
+  const char* entry;
+  const char* not_bare;  // the name the file system refuses
+  bool renamed;
+};
+
+class ConversionRunBareNameTest : public ConversionRunTest,
+                                  public testing::WithParamInterface<BareNameRow> {};
+
+// The file system is not even asked: a rename between anything but two bare
+// names could reach outside the folder.
+TEST_P(ConversionRunBareNameTest, RenamesOnlyBetweenBareNames) {
+  const BareNameRow& row = GetParam();
+  files.not_bare = {row.not_bare};
+  ShowFolder("/d/", {row.entry});
+  window.entries = {row.entry};  // as a window showing any name would hold it
+  RunConversion(window, files);
+  EXPECT_EQ(files.renames.size(), row.renamed ? 1u : 0u);
+  EXPECT_EQ(files.Paths(), Strings{std::string("/d/") + (row.renamed ? "\xC3x" : row.entry)});
+}
+
+INSTANTIATE_TEST_SUITE_P(BareNames, ConversionRunBareNameTest,
+                         testing::Values(BareNameRow{"BothBare", "\x83x", "", true},
+                                         BareNameRow{"EntryNotBare", "\x83x", "\x83x", false},
+                                         BareNameRow{"NewNameNotBare", "\x83x", "\xC3x", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConversionRunTest, CloseRequestStopsBeforeTheNextEntry) {
   ShowFolder("/d/", {"\x80", "\x81", "\x82"});
   int events = 0;

@@ -42,6 +42,12 @@ class FakeFileSystem final : public FileSystem {
     return entry != nullptr && (entry->attributes & kDirectory) == 0;
   }
 
+  // Names with a '/' are not bare, nor those a test puts in not_bare.
+  bool IsBareName(std::string_view name) override {
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           std::find(not_bare.begin(), not_bare.end(), name) == not_bare.end();
+  }
+
   bool Rename(const std::string& from, const std::string& to) override {
     renames.emplace_back(from, to);
     Entry* entry = Find(from);
@@ -62,6 +68,7 @@ class FakeFileSystem final : public FileSystem {
     return paths;
   }
 
+  std::vector<std::string> not_bare;
   std::vector<std::string> patterns;
   std::vector<std::pair<std::string, std::string>> renames;
 

@@ -48,6 +48,20 @@ TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {
   EXPECT_EQ(ListFiles(files, "/d/"), (Entries{"archived", "readonly", "temporary"}));
 }
 
+// A name the file system does not call one bare name would lead a path
+// elsewhere, as a name read with a separator in it would.
+TEST(ListFiles, SkipsANameThatIsNotOneBareName) {
+  FakeFileSystem files;
+  files.AddFolder("/d/");
+  for (const char* name : {"x\\..\\out\\\x80.txt", "kept.txt", "\x83\\"}) {
+    files.AddEntry(std::string("/d/") + name);
+  }
+  files.not_bare = {"x\\..\\out\\\x80.txt", "\x83\\"};
+  EXPECT_EQ(ListFiles(files, "/d/"), Entries{"kept.txt"});
+  files.not_bare.push_back("kept.txt");
+  EXPECT_EQ(ListFiles(files, "/d/"), Entries{"none"});
+}
+
 TEST(ListFiles, ShowsThePlaceholderWhenNothingIsListed) {
   FakeFileSystem files;
   files.AddFolder("/only-folders/");

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "PosixFileSystem.h"
+#include "ShownText.h"
 #include "TempFolder.h"
 
 using testing_support::TempFolder;
@@ -68,6 +71,25 @@ std::string Bare(const TempFolder& folder) {
   return path;
 }
 
+// An environment variable set for a scope, and put back as it was.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name), saved_(qgetenv(name)) {
+    qputenv(name, QByteArray::fromStdString(value));
+  }
+  ~ScopedVariable() {
+    if (saved_.isNull()) {
+      qunsetenv(name_);
+    } else {
+      qputenv(name_, saved_);
+    }
+  }
+
+ private:
+  const char* name_;
+  QByteArray saved_;
+};
+
 void Type(QWidget* target, const QString& text) {
   for (const QChar character : text) {
     QTest::sendKeyEvent(QTest::KeyAction::Click, target, Qt::Key_unknown, character,
@@ -91,6 +113,14 @@ class FolderPickerTest : public QObject {
   void legacyFolderTypedByItsShownNameListsAndConverts();
   void unknownTypedFolderKeepsThePickerOpen();
   void tabWalksTreeLineOkAndCancel();
+  void slashOrTildeInTheTreeStartsThePath_data();
+  void slashOrTildeInTheTreeStartsThePath();
+  void hiddenFolderTextOpensAtIt_data();
+  void hiddenFolderTextOpensAtIt();
+  void longPathMessageKeepsTheDialogOnScreen_data();
+  void longPathMessageKeepsTheDialogOnScreen();
+  void legacyNamesAreItalicWithTheirBytes_data();
+  void legacyNamesAreItalicWithTheirBytes();
   void emptyFolderTextOpensAtHomeAndASessionWritesNothing();
 
  private:
@@ -271,6 +301,153 @@ void FolderPickerTest::tabWalksTreeLineOkAndCancel() {
     QTest::keyClick(TreeOf(picker), Qt::Key_Escape);
   });
   QCOMPARE(form_->edtFolder.Text(), folder_->Text());
+}
+
+void FolderPickerTest::slashOrTildeInTheTreeStartsThePath_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("character");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("rest");       // typed after it; FULL: the test's folder
+  QTest::addColumn<QByteArray>("chosen");  // in the test's folder
+  QTest::newRow("/") << int(Qt::Key_Slash) << "/" << int(Qt::NoModifier) << "FULL/Архив/Џ "
+                     << QByteArray("Архив/\x8F\xA0");
+  QTest::newRow("/ on the keypad") << int(Qt::Key_Slash) << "/" << int(Qt::KeypadModifier)
+                                   << "FULL/special" << QByteArray("special");
+  // The home folder is the test's folder here.
+  QTest::newRow("~") << int(Qt::Key_AsciiTilde) << "~" << int(Qt::ShiftModifier) << "/ёж"
+                     << QByteArray("ёж");
+}
+
+void FolderPickerTest::slashOrTildeInTheTreeStartsThePath() {
+  QFETCH(int, key);
+  QFETCH(QString, character);
+  QFETCH(int, modifiers);
+  QFETCH(QString, rest);
+  QFETCH(QByteArray, chosen);
+  // Typed from the test's folder: what follows the first '/' of its path.
+  rest.replace("FULL/", QString::fromStdString(Bare(*folder_)).mid(1) + "/");
+  const ScopedVariable home("HOME", Bare(*folder_));
+  Browse(folder_->Text() + "Архив", [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QLineEdit* line = PathLineOf(picker);
+    QVERIFY(tree->hasFocus());
+    QTest::sendKeyEvent(QTest::KeyAction::Click, tree, Qt::Key(key), character,
+                        Qt::KeyboardModifiers(modifiers));
+    QVERIFY(line->hasFocus());
+    QCOMPARE(line->text(), character);
+    QCOMPARE(line->cursorPosition(), 1);
+    QVERIFY(!line->hasSelectedText());
+    QCOMPARE(PathOf(tree->currentItem()), folder_->Path("Архив"));  // no type-ahead
+    Type(line, rest);
+    QTest::keyClick(line, Qt::Key_Return);
+  });
+  QCOMPARE(form_->edtFolder.Text(), folder_->Path(chosen.toStdString()) + "/");
+}
+
+void FolderPickerTest::hiddenFolderTextOpensAtIt_data() {
+  QTest::addColumn<QByteArray>("folder");      // in the test's folder
+  QTest::addColumn<QStringList>("beside_it");  // the folders shown beside it
+  QTest::newRow("a hidden folder")
+      << QByteArray(".hidden") << QStringList{".hidden", "special", "Архив", "ёж", "ёж", "日本"};
+  QTest::newRow("a hidden folder in a hidden one")
+      << QByteArray(".hidden/.inner") << QStringList{".inner", "shown"};
+  QTest::newRow("a hidden folder in a legacy one")
+      << QByteArray("\xB8\xE6/.legacy") << QStringList{".legacy"};
+}
+
+void FolderPickerTest::hiddenFolderTextOpensAtIt() {
+  QFETCH(QByteArray, folder);
+  QFETCH(QStringList, beside_it);
+  // Hidden folders off the way stay out.
+  for (const char* name :
+       {".hidden/.inner", ".hidden/.other", ".hidden/shown", ".other", "\xB8\xE6/.legacy"}) {
+    std::filesystem::create_directories(folder_->Path(name));
+  }
+  const std::string path = folder_->Path(folder.toStdString());
+  Browse(path + "/", [&](widgets::FolderPicker* picker) {
+    QTreeWidgetItem* current = TreeOf(picker)->currentItem();
+    QCOMPARE(PathOf(current), path);
+    QVERIFY(current->parent()->isExpanded());
+    QCOMPARE(ShownChildren(current->parent()), beside_it);
+    QCOMPARE(PathLineOf(picker)->text(), widgets::ShownText(path));
+    QTest::keyClick(TreeOf(picker), Qt::Key_Return);
+  });
+  QCOMPARE(form_->edtFolder.Text(), path + "/");
+}
+
+void FolderPickerTest::longPathMessageKeepsTheDialogOnScreen_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("one long name") << "/" + QString(600, u'a');
+  QTest::newRow("many names") << QString("/abcdefghi").repeated(60);
+  QTest::newRow("longer than a path can be") << QString("/abcdefghi").repeated(500);
+  QTest::newRow("a relative name") << QString(600, u'Ж');
+}
+
+void FolderPickerTest::longPathMessageKeepsTheDialogOnScreen() {
+  QFETCH(QString, typed);
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    const QRect screen = picker->screen()->availableGeometry();
+    const int width_before = picker->width();
+    QLineEdit* line = PathLineOf(picker);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    line->insert(typed);
+    QTest::keyClick(line, Qt::Key_Return);
+    auto* message = picker->findChild<QLabel*>("folderMessage");
+    QVERIFY(message->isVisible());
+    QApplication::processEvents();  // the layout's answer to the message
+    QCOMPARE(picker->width(), width_before);
+    QVERIFY(picker->width() <= screen.width());
+    QVERIFY(picker->height() <= screen.height());
+    QVERIFY(message->text().startsWith("There is no such folder: "));
+    QVERIFY(message->text().endsWith(typed.right(3)));
+    QVERIFY(picker->rect().contains(QRect(message->mapTo(picker, QPoint()), message->size())));
+    // The message wraps or is cut short: no line of it is wider than the label.
+    const QRect needed = message->fontMetrics().boundingRect(
+        QRect(0, 0, message->contentsRect().width(), 10000), Qt::TextWordWrap, message->text());
+    QVERIFY2(needed.width() <= message->contentsRect().width(),
+             qPrintable(QString::number(needed.width())));
+    for (QPushButton* button : picker->findChildren<QPushButton*>()) {
+      QVERIFY2(picker->rect().contains(QRect(button->mapTo(picker, QPoint()), button->size())),
+               qPrintable(button->text()));
+    }
+  });
+}
+
+void FolderPickerTest::legacyNamesAreItalicWithTheirBytes_data() {
+  QTest::addColumn<QByteArray>("folder");  // in the test's folder
+  QTest::addColumn<QString>("about");      // its tooltip: empty for a UTF-8 name
+  QTest::newRow("UTF-8, read alike by a legacy sibling") << QByteArray("ёж") << "";
+  QTest::newRow("legacy, reads as a UTF-8 sibling")
+      << QByteArray("\xB8\xE6") << "Legacy name (not UTF-8), bytes: B8 E6";
+  QTest::newRow("legacy, no sibling alike")
+      << QByteArray("Архив/\x8F\xA0") << "Legacy name (not UTF-8), bytes: 8F A0";
+  QTest::newRow("UTF-8 outside Windows-1251") << QByteArray("日本") << "";
+}
+
+void FolderPickerTest::legacyNamesAreItalicWithTheirBytes() {
+  QFETCH(QByteArray, folder);
+  QFETCH(QString, about);
+  const std::string path = folder_->Path(folder.toStdString());
+  Browse(path, [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QTreeWidgetItem* item = tree->currentItem();
+    QCOMPARE(PathOf(item), path);
+    QCOMPARE(item->font(0).italic(), !about.isEmpty());
+    QCOMPARE(item->toolTip(0), about);
+    QCOMPARE(item->data(0, Qt::AccessibleDescriptionRole).toString(), about);
+    // Hovered, it shows its tooltip.
+    const QPoint centre = tree->visualItemRect(item).center();
+    QHelpEvent hover(QEvent::ToolTip, centre, tree->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(tree->viewport(), &hover);
+    if (about.isEmpty()) {
+      QVERIFY(!QToolTip::isVisible());
+    } else {
+      QTRY_VERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), about);
+    }
+    QToolTip::hideText();
+  });
 }
 
 void FolderPickerTest::emptyFolderTextOpensAtHomeAndASessionWritesNothing() {

@@ -1,12 +1,14 @@
 // Seeded random folders of every kind of entry, converted twice: nothing is
-// lost, replaced or changed but names, no UTF-8 name changes, and each legacy
-// name either ends as UTF-8 or has a reason to stay.
+// lost, replaced or changed but names, no modern UTF-8 name changes, and each
+// DOS or Windows name, raw or in any reading of its bytes, either ends as the
+// UTF-8 it stands for or has a reason to stay.
 // ZAMBLIX_SEED replays one folder; ZAMBLIX_FOLDERS sets how many are made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "FolderListing.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
+#include "NameTable.h"
 #include "RecordingWindow.h"
 #include "TempFolder.h"
 
@@ -39,6 +42,14 @@ struct Entry {
 
 using Snapshot = std::map<ino_t, std::pair<std::string, Entry>>;  // inode to name, entry
 
+// DOS bytes as each Linux reading of them spells them.
+std::string ReadThrough(const std::string& dos_bytes, const char* encoding) {
+  static std::map<std::string, std::vector<std::string>> tables;
+  auto& table = tables[encoding];
+  if (table.empty()) table = testing_support::ReadingTable(encoding);
+  return testing_support::ReadThrough(dos_bytes, table);
+}
+
 class FolderMaker {
  public:
   FolderMaker(unsigned seed, const TempFolder& folder) : random_(seed), folder_(folder) {}
@@ -48,18 +59,38 @@ class FolderMaker {
     for (int i = 0; i < count; ++i) MakeOne(i);
   }
 
+  // The DOS bytes each name made as a reading of them stands for.
+  const std::map<std::string, std::string>& Readings() const { return readings_; }
+
  private:
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
+  // Raw bytes that are never valid UTF-8: the first is a stray continuation byte.
   std::string LegacyName(int length) {
-    std::string name;
-    for (int i = 0; i < length; ++i) {
+    std::string name(1, static_cast<char>(Pick(0x80, 0xBF)));
+    for (int i = 1; i < length; ++i) {
       const int roll = Pick(0, 9);
       name.push_back(roll < 7   ? static_cast<char>(Pick(0x80, 0xBF))
                      : roll < 9 ? static_cast<char>(Pick('a', 'z'))
                                 : static_cast<char>(Pick(0xC0, 0xFF)));
     }
     return name;
+  }
+
+  // A DOS word of two letters or more, as CP437 would not read it as a
+  // Windows reading too (a word of ¬, « and » alone).
+  std::string DosWord() {
+    for (;;) {
+      std::string word;
+      const int length = Pick(2, 8);
+      bool both_ways = true;
+      for (int i = 0; i < length; ++i) {
+        const int byte = Pick(0x80, 0xBF);
+        both_ways = both_ways && (byte == 0xAA || byte == 0xAE || byte == 0xAF);
+        word.push_back(static_cast<char>(byte));
+      }
+      if (!both_ways) return word;
+    }
   }
 
   void File(const std::string& name, const std::string& contents, mode_t mode = 0644) {
@@ -70,7 +101,7 @@ class FolderMaker {
   void MakeOne(int index) {
     const std::string tag = std::to_string(index);
     const std::string legacy = LegacyName(Pick(1, 8)) + tag;
-    switch (Pick(0, 12)) {
+    switch (Pick(0, 13)) {
       case 0:  // the converted form is already taken
         File(legacy, tag);
         if (const auto taken = cp.ToUtf8(ConvertName(legacy))) File(*taken, tag + "taken");
@@ -98,12 +129,17 @@ class FolderMaker {
         File(legacy, tag, 0444);
         break;
       case 8:  // too long for the file system once written in UTF-8
-        File(LegacyName(0) + std::string(Pick(128, 200), '\xA0') + tag, tag);
+        File(LegacyName(1) + std::string(Pick(128, 200), '\xA0') + tag, tag);
         break;
-      case 9: {  // UTF-8, much of it in the bytes the rule would move
-        static const char* const kModern[] = {"Привет", "ёлка", "№5", "«Ромашка»", "A – B",
-                                              "It’s",   "€",    "©",  "Київ",      "Џ\u00A0"};
-        File(kModern[Pick(0, 9)] + tag, tag);
+      case 9: {  // modern UTF-8, much of it in the bytes the rule would move
+        static const std::vector<std::string> kModern = [] {
+          std::vector<std::string> modern;
+          for (const auto& row : testing_support::NameTable()) {
+            if (row.after == row.on_disk) modern.push_back(row.on_disk);
+          }
+          return modern;
+        }();
+        File(tag + kModern[Pick(0, static_cast<int>(kModern.size()) - 1)], tag);
         break;
       }
       case 10:  // a character Windows-1251 lacks
@@ -114,6 +150,13 @@ class FolderMaker {
         symlink(legacy.c_str(), folder_.Path("\xA0link" + tag).c_str());
         break;
       }
+      case 12: {  // a DOS word as Windows, Russian DOS settings or an archiver read it
+        static const char* const kReadings[] = {"CP1251", "CP866", "CP437"};
+        const std::string dos_bytes = DosWord() + " " + tag;
+        const std::string name = ReadThrough(dos_bytes, kReadings[Pick(0, 2)]);
+        if (readings_.emplace(name, dos_bytes).second) File(name, tag);
+        break;
+      }
       default:
         File(legacy, tag);
         break;
@@ -122,6 +165,7 @@ class FolderMaker {
 
   std::mt19937 random_;
   const TempFolder& folder_;
+  std::map<std::string, std::string> readings_;
 };
 
 Snapshot Take(const TempFolder& folder) {
@@ -151,10 +195,24 @@ Snapshot Take(const TempFolder& folder) {
   return snapshot;
 }
 
-// Why a listed legacy file may keep its old name; nothing when it must not.
-std::optional<std::string> ReasonToStay(const std::string& name, const Snapshot& after,
-                                        ino_t inode) {
-  const std::optional<std::string> target = cp.ToUtf8(ConvertName(name));
+// The UTF-8 name a listed file must end as; nothing when it must stay. Raw
+// names say their kind by their bytes: a letter А-я makes a Windows name,
+// which keeps its bytes; any other is a DOS name, which the rule converts.
+std::optional<std::string> Target(const std::string& name,
+                                  const std::map<std::string, std::string>& readings) {
+  if (const auto reading = readings.find(name); reading != readings.end()) {
+    return cp.ToUtf8(ConvertName(reading->second));
+  }
+  if (platform::IsValidUtf8(name)) return std::nullopt;
+  const bool windows_letter = std::any_of(name.begin(), name.end(), [](char byte) {
+    return static_cast<unsigned char>(byte) >= 0xC0;
+  });
+  return cp.ToUtf8(windows_letter ? name : ConvertName(name));
+}
+
+// Why a listed file that has a target may keep its old name; nothing when it must not.
+std::optional<std::string> ReasonToStay(const std::optional<std::string>& target,
+                                        const Snapshot& after, ino_t inode) {
   if (!target) return "no Windows-1251 reading";
   if (target->size() > 255) return "too long in UTF-8";
   for (const auto& [other, named] : after) {
@@ -173,7 +231,8 @@ void CheckOneFolder(unsigned seed) {
   TempFolder outer;
   outer.AddFile("outside", "untouched");
   TempFolder folder(outer.Text());  // the folder under test, beside "outside"
-  FolderMaker(seed, folder).Make();
+  FolderMaker maker(seed, folder);
+  maker.Make();
   const auto outside_before = outer.NamesWithInodes();
 
   PosixFileSystem files;
@@ -198,16 +257,19 @@ void CheckOneFolder(unsigned seed) {
       EXPECT_EQ(new_name, old_name) << "an entry not listed was renamed";
       continue;
     }
-    if (platform::IsValidUtf8(old_name)) {
-      EXPECT_EQ(new_name, old_name) << "a UTF-8 name was renamed";
+    const bool made_as_reading = maker.Readings().count(old_name) != 0;
+    if (platform::IsValidUtf8(old_name) && !made_as_reading) {
+      EXPECT_EQ(new_name, old_name) << "a modern UTF-8 name was renamed";
       continue;
     }
-    const std::optional<std::string> target = cp.ToUtf8(ConvertName(old_name));
-    if (new_name == old_name) {
-      EXPECT_TRUE(ReasonToStay(old_name, after, inode))
+    const std::optional<std::string> target = Target(old_name, maker.Readings());
+    if (target == old_name) {  // a CP866 reading without р-я is the word already
+      EXPECT_EQ(new_name, old_name);
+    } else if (new_name == old_name) {
+      EXPECT_TRUE(ReasonToStay(target, after, inode))
           << "kept its name for no reason: " << testing::PrintToString(old_name);
     } else {
-      EXPECT_EQ(std::optional<std::string>(new_name), target);
+      EXPECT_EQ(std::optional<std::string>(new_name), target) << testing::PrintToString(old_name);
     }
   }
   EXPECT_EQ(outer.NamesWithInodes(), outside_before);

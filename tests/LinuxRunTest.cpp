@@ -1,17 +1,16 @@
 // The whole run over real folders through the Linux file system: what names
 // become on disk, and that no file is ever lost or replaced.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <stdexcept>
 
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "PosixFileSystem.h"
+#include "NameTable.h"
 #include "RecordingWindow.h"
 #include "TempFolder.h"
 
@@ -21,6 +20,9 @@ using conversion::ListFiles;
 using conversion::RecordingWindow;
 using conversion::RunConversion;
 using platform::PosixFileSystem;
+using testing_support::Encoded;
+using testing_support::NameRow;
+using testing_support::NameTable;
 using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
@@ -53,22 +55,6 @@ class LinuxRunTest : public testing::Test {
   RecordingWindow window_;
 };
 
-// A UTF-8 word in another encoding, by glibc's own tables rather than ours.
-std::string Encoded(const std::string& word, const char* encoding) {
-  iconv_t to = iconv_open(encoding, "UTF-8");
-  if (to == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv table");
-  std::string out(4 * word.size(), '\0');
-  char* in_bytes = const_cast<char*>(word.data());
-  char* out_bytes = out.data();
-  std::size_t in_left = word.size(), out_left = out.size();
-  const bool done =
-      iconv(to, &in_bytes, &in_left, &out_bytes, &out_left) != static_cast<std::size_t>(-1);
-  iconv_close(to);
-  if (!done) throw std::runtime_error("cannot encode " + word);
-  out.resize(out.size() - out_left);
-  return out;
-}
-
 std::u16string Utf16(const std::string& utf8) {
   const std::string bytes = Encoded(utf8, "UTF-16LE");
   std::u16string text(bytes.size() / 2, u'\0');
@@ -82,48 +68,33 @@ std::u16string Shown(const std::string& name) {
   return shown;
 }
 
-TEST_F(LinuxRunTest, Utf8NamesStayAndLegacyNamesEndAsUtf8) {
-  struct NameCase {
-    std::string before;
-    std::string after;
-  };
-  std::vector<NameCase> cases;
-  // Names in the system's own encoding, many with bytes the rule would move.
-  for (const char* modern : {"ёлка.txt", "Отчёт за 2024.doc", "Приказ №5.doc", "«Ромашка».txt",
-                             "Київ.txt", "It’s here.txt", "“quoted”.txt", "A – B.txt", "euro€.txt",
-                             "copy©.txt", "Café.txt", "日本.txt", "Џ\u00A0.txt", "readme"}) {
-    cases.push_back({modern, modern});
-  }
-  // Bulgarian words in the DOS layout, and in the Windows one that the rule
-  // leaves as it is: both end as the words in UTF-8.
-  for (const char* word : {"Щастие.txt", "ябълка", "Добро утро.doc"}) {
-    cases.push_back({Encoded(word, "MIK"), word});
-  }
-  for (const char* word : {"Пример.txt", "Жълт.doc", "гъба"}) {
-    cases.push_back({Encoded(word, "CP1251"), word});
-  }
+// Every form a DOS name reaches Linux in ends as the word in UTF-8, a raw
+// Windows name ends as its own text in UTF-8, and modern names stay; the window
+// shows each UTF-8 name as itself.
+TEST_F(LinuxRunTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
+  std::vector<NameRow> rows = NameTable();
   // A legacy name beside the UTF-8 spelling of what it reads as: two files,
   // and the legacy one cannot take the other's name.
-  cases.push_back({"\xCF\xE0.txt", "\xCF\xE0.txt"});
-  cases.push_back({"Па.txt", "Па.txt"});
+  rows.push_back({"\xCF\xE0.doc", "\xCF\xE0.doc"});
+  rows.push_back({"Па.doc", "Па.doc"});
 
   std::set<std::string> expected;
-  for (const NameCase& c : cases) {
-    folder_.AddFile(c.before, c.before);
-    expected.insert(c.after);
+  for (const NameRow& row : rows) {
+    folder_.AddFile(row.on_disk, row.on_disk);
+    expected.insert(row.after);
   }
   const Strings listed = ListFiles(files_, folder_.Text());
-  EXPECT_EQ(listed.size(), cases.size()) << "one line per file";
-  for (const NameCase& c : cases) {
-    if (c.before == c.after && platform::IsValidUtf8(c.before)) {
-      EXPECT_EQ(Utf16(c.before), Shown(c.before)) << c.before;
+  EXPECT_EQ(listed.size(), rows.size()) << "one line per file";
+  for (const NameRow& row : rows) {
+    if (platform::IsValidUtf8(row.on_disk)) {
+      EXPECT_EQ(Utf16(row.on_disk), Shown(row.on_disk)) << row.on_disk;
     }
   }
   ConvertFolder();
   EXPECT_EQ(Names(folder_.NamesWithInodes()), expected);
-  for (const NameCase& c : cases) {
-    std::ifstream file(folder_.Path(c.after));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.before) << c.after;
+  for (const NameRow& row : rows) {
+    std::ifstream file(folder_.Path(row.after));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), row.on_disk) << row.after;
   }
 }
 

@@ -163,9 +163,13 @@ struct RenameCase {
 TEST_F(PosixFileSystemTest, RenamesLegacyNamesToUtf8AndNeverAUtf8Name) {
   const RenameCase cases[] = {
       {"\x8F\xA0.txt", "\xCF\xE0.txt", "Па.txt"},
-      // Already in the Windows layout: the rule moves nothing, the name is
-      // still rewritten so that it is valid UTF-8.
+      // Already in the Windows layout: no byte is moved, not even ё's, and the
+      // name is still rewritten so that it is valid UTF-8.
       {"\xCF\xF0\xE8\xEC\xE5\xF0", "\xCF\xF0\xE8\xEC\xE5\xF0", "Пример"},
+      {"\xB8\xEB\xEA\xE0", "\xF8\xEB\xEA\xE0", "ёлка"},
+      // A DOS name as Windows wrote it: the new name is the rule's on the
+      // bytes it stands for, not on these.
+      {"Џ\u00A0.txt", "\xD0\xCF\xC2\xE0.txt", "Па.txt"},
       // UTF-8 names are the system's own; the rule would corrupt them.
       {"ёлка.txt", "\xD1\xF1\xEB\xEA\xE0.txt", "ёлка.txt"},
       {"It’s.txt", "It\xE2\xC0\xD9s.txt", "It’s.txt"},
@@ -194,12 +198,12 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
 TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
   const std::string long_legacy(200, '\x80');  // 400 bytes once in UTF-8
   folder_.AddFile(long_legacy);
-  folder_.AddFile("\x98");
+  // A Windows name keeps its bytes, and 0x98 has no Windows-1251 reading.
+  folder_.AddFile("\xC0\x98");
   const auto before = folder_.NamesWithInodes();
   EXPECT_FALSE(
       files().Rename(folder_.Text() + long_legacy, folder_.Text() + std::string(200, '\xC0')));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x98", folder_.Text() + "\x98"));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x98", folder_.Text() + ".."));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\xC0\x98", folder_.Text() + "\xC0\x98"));
   EXPECT_FALSE(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "\xC0other"));
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }

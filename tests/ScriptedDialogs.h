@@ -26,11 +26,13 @@ class ScriptedDialogs final : public widgets::SystemDialogs {
                                              const std::string& start_folder) override {
     picker_titles.push_back(title);
     picker_starts.push_back(start_folder);
+    if (picker != nullptr) return picker->BrowseForFolder(title, start_folder);
     return answer;
   }
   void MessageBeep(unsigned type) override { beeps.push_back(type); }
 
-  std::optional<std::string> answer;  // the folder the user picks; nothing cancels
+  std::optional<std::string> answer;         // the folder the user picks; nothing cancels
+  widgets::SystemDialogs* picker = nullptr;  // when set, shows its picker in place of answer
   std::vector<Box> boxes;
   std::vector<std::string> picker_titles;
   std::vector<std::string> picker_starts;

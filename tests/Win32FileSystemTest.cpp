@@ -1,13 +1,16 @@
-// The Windows file system through the ANSI interface, on real folders, with
-// Windows-1251 as the ANSI code page: listing, the whole run, no replacing.
+// The Windows file system in the ANSI code page's bytes, on real folders, with
+// Windows-1251 as the ANSI code page: listing, the whole run, no replacing,
+// exact names only; and the exact conversions under a double-byte code page.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <set>
 #include <string>
 
+#include "AnsiText.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
+#include "NameMapping.h"
 #include "RecordingWindow.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
@@ -96,6 +99,183 @@ TEST_F(Win32FileSystemTest, NamesAnExistingFileOnlyForFiles) {
   EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("missing")));
   EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("fil?")));
   EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("*")));
+}
+
+// Each row: a file name, in UTF-16, as a test creates it in the chosen folder,
+// and what the listing shows. Beside the chosen folder stands "outside",
+// holding the file the best-fit reading of the first name would reach.
+struct ExactNameRow {
+  const char* name;
+  const wchar_t* file;
+  const char* listed;
+  const wchar_t* converted;  // the file's name after a run
+};
+
+class Win32ExactNameTest : public Win32FileSystemTest,
+                           public testing::WithParamInterface<ExactNameRow> {
+ protected:
+  std::string ChosenText() const { return folder_.Path("chosen") + "\\"; }
+};
+
+// A character the code page lacks is shown as '?' and never fitted to a
+// look-alike ('\' for U+FF3C, 'e' for U+00E9), so its file is never renamed
+// and nothing outside the folder is reached.
+TEST_P(Win32ExactNameTest, ListsWithQuestionMarksAndRenamesOnlyExactNames) {
+  const ExactNameRow& row = GetParam();
+  folder_.AddFolderW(L"chosen");
+  folder_.AddFolderW(L"outside");
+  folder_.AddFileW(L"outside\\\u0402.txt", "outside");
+  folder_.AddFileW(std::wstring(L"chosen\\") + row.file, "chosen");
+
+  window_.folder_text = ChosenText();
+  window_.entries = ListFiles(files_, ChosenText());
+  EXPECT_EQ(window_.entries, Strings{row.listed});
+  RunConversion(window_, files_);
+
+  EXPECT_EQ(folder_.WideNames(L"chosen"), std::set<std::wstring>{row.converted});
+  EXPECT_EQ(folder_.WideNames(L"outside"), std::set<std::wstring>{L"\u0402.txt"});
+  EXPECT_EQ(folder_.WideNames(), (std::set<std::wstring>{L"chosen", L"outside"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExactNames, Win32ExactNameTest,
+    testing::Values(
+        // Fitted, the full-width reverse solidus would lead into "outside".
+        ExactNameRow{"FullWidthReverseSolidus", L"x\uFF3C..\uFF3C..\uFF3Coutside\uFF3C\u0402.txt",
+                     "x?..?..?outside?\x80.txt", L"x\uFF3C..\uFF3C..\uFF3Coutside\uFF3C\u0402.txt"},
+        ExactNameRow{"FullWidthSolidusAndColon", L"a\uFF0Fb\uFF1A\u0402", "a?b?\x80",
+                     L"a\uFF0Fb\uFF1A\u0402"},
+        ExactNameRow{"AccentedLetter", L"Caf\u00E9 \u0402.txt", "Caf? \x80.txt",
+                     L"Caf\u00E9 \u0402.txt"},
+        ExactNameRow{"SurrogatePairIsOneCharacter", L"\U0001F600\u0402.txt", "?\x80.txt",
+                     L"\U0001F600\u0402.txt"},
+        // An exact DOS name (0x8F 0xA0) is converted through the wide interface.
+        ExactNameRow{"ExactNameIsConverted", L"\u040F\u00A0.txt", "\x8F\xA0.txt",
+                     L"\u041F\u0430.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A '?' read for a missing character is no wildcard: it reaches no file, not
+// even the one it would match.
+TEST_F(Win32FileSystemTest, AShownNameReachesNoFile) {
+  folder_.AddFileW(L"Caf\u00E9.txt", "accented");
+  folder_.AddFileW(L"Cafe.txt", "plain");
+  EXPECT_EQ(ListFiles(files_, folder_.Text()), (Strings{"Caf?.txt", "Cafe.txt"}));
+  EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("Caf?.txt")));
+  EXPECT_FALSE(files_.Rename(folder_.Path("Caf?.txt"), folder_.Path("moved.txt")));
+  EXPECT_FALSE(files_.Rename(folder_.Path("Caf*"), folder_.Path("moved.txt")));
+  EXPECT_EQ(folder_.WideNames(), (std::set<std::wstring>{L"Caf\u00E9.txt", L"Cafe.txt"}));
+}
+
+// Each row: a rename the file system must refuse, in a folder holding the
+// files "a" and "b" and the folder "sub".
+struct RefusedRenameRow {
+  const char* name;
+  const char* from;  // in the test's folder
+  const char* to;
+};
+
+class Win32RefusedRenameTest : public Win32FileSystemTest,
+                               public testing::WithParamInterface<RefusedRenameRow> {};
+
+TEST_P(Win32RefusedRenameTest, LeavesEveryFileWhereItWas) {
+  const RefusedRenameRow& row = GetParam();
+  folder_.AddFile("a");
+  folder_.AddFile("b");
+  folder_.AddFolderW(L"sub");
+  EXPECT_FALSE(files_.Rename(folder_.Path(row.from), folder_.Path(row.to)));
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"a", "b", "sub"}));
+  EXPECT_TRUE(folder_.WideNames(L"sub").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedRenames, Win32RefusedRenameTest,
+                         testing::Values(RefusedRenameRow{"IntoASubfolder", "a", "sub\\a"},
+                                         RefusedRenameRow{"ThroughDotDot", "a", "sub\\..\\c"},
+                                         RefusedRenameRow{"OutOfTheFolder", "a", "..\\a"},
+                                         RefusedRenameRow{"ToADotName", "a", ".."},
+                                         RefusedRenameRow{"ToADriveRelativeName", "a", "C:a"},
+                                         RefusedRenameRow{"FromAWildcard", "?", "c"},
+                                         RefusedRenameRow{"ToAWildcard", "a", "c?"},
+                                         RefusedRenameRow{"ToAControlCharacter", "a", "c\x01"},
+                                         RefusedRenameRow{"OverAnExistingFile", "a", "b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The system trims a trailing dot and matches short names too; only the entry
+// of exactly the name asked for is that file.
+TEST_F(Win32FileSystemTest, NamesAnExistingFileOnlyByItsOwnName) {
+  folder_.AddFileW(L"file");
+  folder_.AddFileW(L"long name.text");
+  EXPECT_TRUE(files_.NamesExistingFile(folder_.Path("file")));
+  EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("file.")));
+  wchar_t short_path[MAX_PATH];
+  ASSERT_NE(GetShortPathNameW(folder_.WidePath(L"long name.text").c_str(), short_path, MAX_PATH),
+            0u);
+  const std::optional<std::string> short_text = platform::ToAnsiExact(short_path);
+  ASSERT_TRUE(short_text.has_value());
+  ASSERT_NE(*short_text, folder_.Path("long name.text"));
+  EXPECT_FALSE(files_.NamesExistingFile(*short_text));
+}
+
+// A folder with no exact path is reached by its short path, which names it
+// and not its look-alike.
+TEST_F(Win32FileSystemTest, AFolderWithoutAnExactPathIsReachedByItsShortPath) {
+  folder_.AddFolderW(L"Caf\u00E9");
+  folder_.AddFolderW(L"Cafe");
+  folder_.AddFileW(L"Caf\u00E9\\\u00E8-accented");
+  folder_.AddFileW(L"Caf\u00E9\\accented.txt");
+  folder_.AddFileW(L"Cafe\\plain.txt");
+  const std::optional<std::string> path = platform::ExactFolderPath(folder_.WidePath(L"Caf\u00E9"));
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(ListFiles(files_, *path + "\\"), (Strings{"?-accented", "accented.txt"}));
+  EXPECT_EQ(platform::ExactFolderPath(folder_.WidePath(L"Cafe")), folder_.Path("Cafe"));
+  // Gone, it has no short path either.
+  EXPECT_EQ(platform::ExactFolderPath(folder_.WidePath(L"Caf\u00E8")), std::nullopt);
+}
+
+// Each row: bytes, a code page, and whether they are one bare name there.
+// Code page 932 is Japanese Shift-JIS, where 0x83 leads a two-byte character
+// and 0x5C ('\' alone) may trail it: "\x83\x5C" is the katakana letter SO.
+struct BareNameRow {
+  const char* name;
+  std::string_view bytes;
+  unsigned code_page;
+  bool bare;
+};
+
+class Win32BareNameTest : public testing::TestWithParam<BareNameRow> {};
+
+TEST_P(Win32BareNameTest, WalksDoubleByteCharactersWhole) {
+  const BareNameRow& row = GetParam();
+  EXPECT_EQ(platform::IsBareName(row.bytes, row.code_page), row.bare);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BareNames, Win32BareNameTest,
+    testing::Values(BareNameRow{"KatakanaSoWithATrailBackslash", "\x83\x5Cx.txt", 932, true},
+                    // What the rule makes of it: 0xC3 is a one-byte character, and
+                    // the trail byte is left a '\' of its own.
+                    BareNameRow{"TheRulesFormOfIt", "\xC3\x5Cx.txt", 932, false},
+                    BareNameRow{"LeadByteAtTheEnd", "x\x83", 932, false},
+                    BareNameRow{"LeadByteWithoutATrailByte", "\x83 x", 932, false},
+                    BareNameRow{"OneByteCharactersIn1251", "\x83\x5Cx.txt", 1251, false},
+                    BareNameRow{"DosName", "\x8F\xA0.txt", 1251, true},
+                    BareNameRow{"ShownName", "Caf?.txt", 1251, true},
+                    BareNameRow{"Slash", "a/b", 1251, false},
+                    BareNameRow{"Colon", "C:a", 1251, false},
+                    BareNameRow{"Nul", std::string_view("a\0b", 3), 1251, false},
+                    BareNameRow{"Empty", "", 1251, false}, BareNameRow{"Dot", ".", 1251, false},
+                    BareNameRow{"DotDot", "..", 1251, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Win32AnsiText, ConvertsExactlyInADoubleByteCodePage) {
+  const std::string so = "\x83\x5Cx.txt";
+  EXPECT_EQ(platform::ToAnsiExact(L"\u30BDx.txt", 932), so);
+  EXPECT_EQ(platform::ToWideExact(so, 932), L"\u30BDx.txt");
+  EXPECT_EQ(conversion::ConvertName(so), "\xC3\x5Cx.txt");
+  const std::string path = "C:\\d\\" + so;
+  EXPECT_EQ(platform::NameStart(path, 932), 5u);
+  EXPECT_EQ(platform::NameStart(path, 1251), 7u);
+  EXPECT_EQ(platform::ToAnsiExact(L"\u00E9", 932), std::nullopt);
+  EXPECT_EQ(platform::ToAnsiShown(L"\u30BD\u00E9", 932), "\x83\x5C?");
 }
 
 }  // namespace

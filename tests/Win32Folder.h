@@ -1,5 +1,6 @@
 // A real folder under the Windows temporary directory, filled and read through
-// the ANSI interface, and removed with its files when the test ends.
+// the ANSI interface or, for names the code page cannot spell, the wide one,
+// and removed with everything in it when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,14 +21,7 @@ class Folder {
             std::to_string(++count);
     CreateDirectoryA(path_.c_str(), nullptr);
   }
-  ~Folder() {
-    for (const std::string& name : Names()) {
-      const std::string path = Path(name);
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
-    }
-    RemoveDirectoryA(path_.c_str());
-  }
+  ~Folder() { Remove(Wide(path_)); }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
@@ -56,6 +50,29 @@ class Folder {
     return std::string(buffer, read);
   }
 
+  // The folder's path and a path in it, in UTF-16.
+  std::wstring WideText() const { return Wide(Text()); }
+  std::wstring WidePath(const std::wstring& name) const { return WideText() + name; }
+
+  // Creates a file or a folder in it through the wide interface.
+  void AddFileW(const std::wstring& name, const std::string& contents = "") const {
+    const HANDLE file = CreateFileW(WidePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  void AddFolderW(const std::wstring& name) const {
+    ASSERT_TRUE(CreateDirectoryW(WidePath(name).c_str(), nullptr));
+  }
+
+  // The names in folder (the folder itself when empty), as the wide interface
+  // reads them, without the dot entries.
+  std::set<std::wstring> WideNames(const std::wstring& folder = L"") const {
+    return NamesIn(folder.empty() ? WideText() : WidePath(folder) + L"\\");
+  }
+
   // The names FindFirstFileA reads back, without the dot entries.
   std::set<std::string> Names() const {
     std::set<std::string> names;
@@ -71,6 +88,35 @@ class Folder {
   }
 
  private:
+  static std::wstring Wide(const std::string& ansi) {
+    std::wstring wide(ansi.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                    wide.data(), static_cast<int>(wide.size())));
+    return wide;
+  }
+
+  static std::set<std::wstring> NamesIn(const std::wstring& folder_text) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder_text + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.insert(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  static void Remove(const std::wstring& path) {
+    for (const std::wstring& name : NamesIn(path + L"\\")) {
+      const std::wstring inner = path + L"\\" + name;
+      SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(inner.c_str())) Remove(inner);
+    }
+    RemoveDirectoryW(path.c_str());
+  }
+
   std::string path_;
 };
 

@@ -6,13 +6,16 @@
 // commctrl.h needs windows.h before it.
 #include <commctrl.h>
 #include <oleacc.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "AnsiText.h"
 #include "MainU.h"
+#include "NativeDialogs.h"
 #include "ScriptedDialogs.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
@@ -382,6 +385,139 @@ TEST_F(Win32WindowTest, BrowseAtTheRootAddsNoSecondBackslash) {
   EXPECT_EQ(TextOf(folder_edit_), "C:\\");
 }
 
+// The layout at a DPI: the 96-DPI figures of the form's own layout with each
+// edge scaled, the 8-point font, the header's icon at its scaled size.
+class Win32DpiTest : public Win32WindowTest {
+ protected:
+  // The DPI Wine runs this program at: LogPixels in its registry.
+  static UINT SystemDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+  }
+
+  static int Scaled(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), 96); }
+
+  // A control's bounds in its parent's client area.
+  static RECT BoundsOf(HWND control) {
+    RECT bounds;
+    GetWindowRect(control, &bounds);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+  }
+
+  void ExpectLayoutAt(UINT dpi) {
+    HWND label_browse = FindChild(form_hwnd_, "Static", "Folder containing the files :");
+    HWND label_caption = FindChild(form_hwnd_, "Static", "Quinterel");
+    HWND icon = FindChild(form_hwnd_, "Static", nullptr, SS_ICON);
+    ASSERT_NE(label_browse, nullptr);
+    ASSERT_NE(label_caption, nullptr);
+    ASSERT_NE(icon, nullptr);
+    // Left, top, width, height at 96 DPI, as the form lays them out.
+    struct Row {
+      const char* name;
+      HWND control;
+      RECT layout;
+      bool fits_text;  // a label: at least as large as its text
+    };
+    const Row rows[] = {
+        {"pnlTop", GetParent(icon), {0, 0, 346, 49}, false},
+        {"pnlBottom", GetParent(about_), {0, 319, 346, 31}, false},
+        {"imgIcon", icon, {8, 8, 32, 32}, false},
+        {"lblCaption", label_caption, {48, 8, 124, 13}, true},
+        {"lblBrowse", label_browse, {16, 80, 126, 13}, true},
+        {"edtFolder", folder_edit_, {16, 96, 313, 21}, false},
+        {"btnBrowse", browse_, {264, 120, 65, 25}, false},
+        {"mmFiles", memo_, {16, 184, 313, 89}, false},
+        {"pbProgress", bar_, {16, 272, 313, 16}, false},
+        {"btnAbout", about_, {16, 4, 49, 25}, false},
+        {"btnConvert", convert_, {176, 4, 83, 25}, false},
+        {"btnClose", exit_, {264, 4, 66, 25}, false},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      const RECT& layout = row.layout;
+      const RECT bounds = BoundsOf(row.control);
+      EXPECT_EQ(bounds.left, Scaled(layout.left, dpi));
+      EXPECT_EQ(bounds.top, Scaled(layout.top, dpi));
+      const int right = Scaled(layout.left + layout.right, dpi);
+      const int bottom = Scaled(layout.top + layout.bottom, dpi);
+      if (row.fits_text) {
+        EXPECT_GE(bounds.right, right);
+        EXPECT_GE(bounds.bottom, bottom);
+      } else {
+        EXPECT_EQ(bounds.right, right);
+        EXPECT_EQ(bounds.bottom, bottom);
+      }
+    }
+    RECT client;
+    GetClientRect(form_hwnd_, &client);
+    EXPECT_EQ(client.right, Scaled(346, dpi));
+    EXPECT_EQ(client.bottom, Scaled(350, dpi));
+
+    // The 8-point font, regular and bold, and the labels tall enough for it.
+    for (HWND control : {browse_, memo_, label_browse, label_caption}) {
+      const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+      LOGFONTA described = {};
+      ASSERT_NE(GetObjectA(font, sizeof described, &described), 0);
+      EXPECT_EQ(described.lfHeight, -MulDiv(8, static_cast<int>(dpi), 72));
+      EXPECT_EQ(described.lfWeight >= FW_BOLD, control == label_caption);
+      const HDC dc = GetDC(control);
+      const HGDIOBJ previous = SelectObject(dc, font);
+      TEXTMETRICA metrics;
+      GetTextMetricsA(dc, &metrics);
+      SelectObject(dc, previous);
+      ReleaseDC(control, dc);
+      const RECT bounds = BoundsOf(control);
+      EXPECT_GE(bounds.bottom - bounds.top, metrics.tmHeight);
+    }
+
+    // The header's icon, its 16-colour image drawn at the scaled size.
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0)), &info));
+    BITMAP mask = {};
+    GetObjectA(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, Scaled(32, dpi));
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  }
+};
+
+TEST_F(Win32DpiTest, LayoutIsScaledToTheSystemDpi) {
+  const UINT dpi = SystemDpi();
+  // The run at 144 DPI names the DPI it set, so that a setting Wine did not
+  // take cannot pass for it.
+  if (const char* expected = getenv("ZAMBLIX_EXPECTED_DPI")) {
+    ASSERT_EQ(dpi, static_cast<UINT>(atoi(expected))) << "Wine's LogPixels was not taken";
+  }
+  ExpectLayoutAt(dpi);
+}
+
+// Moved to a monitor of another DPI, the form lays itself out again there, in
+// the frame the system suggests, and back again.
+TEST_F(Win32DpiTest, MovingToAMonitorOfAnotherDpiLaysTheFormOutAgain) {
+  const UINT system_dpi = SystemDpi();
+  RECT start;
+  GetWindowRect(form_hwnd_, &start);
+  for (const UINT dpi : {192u, 120u, system_dpi}) {
+    SCOPED_TRACE(dpi);
+    // What the system suggests: the frame scaled about its top left corner.
+    RECT suggested = {start.left + 10, start.top + 20, 0, 0};
+    RECT frame = {0, 0, Scaled(346, dpi), Scaled(350, dpi)};
+    AdjustWindowRectEx(&frame, GetWindowLongA(form_hwnd_, GWL_STYLE), FALSE,
+                       GetWindowLongA(form_hwnd_, GWL_EXSTYLE));
+    suggested.right = suggested.left + frame.right - frame.left;
+    suggested.bottom = suggested.top + frame.bottom - frame.top;
+    SendMessageA(form_hwnd_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT placed;
+    GetWindowRect(form_hwnd_, &placed);
+    EXPECT_TRUE(EqualRect(&placed, &suggested));
+    ExpectLayoutAt(dpi);
+  }
+}
+
 // Each row: an access key and what it does.
 struct AccessKeyRow {
   const char* name;
@@ -540,6 +676,104 @@ INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
                                          NativeDialogRow{"AboutBoxWithNoOwner", "&About", false,
                                                          true, false, IDOK}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The system's picker, with the test choosing a folder in it, beside a folder
+// whose name the best-fit reading of the ANSI code page would give for it.
+class Win32ExactPickerTest : public Win32WindowTest {
+ protected:
+  void SetUp() override {
+    Win32WindowTest::SetUp();
+    folder_.AddFolderW(L"Caf\u00E9");  // no e-acute in Windows-1251
+    folder_.AddFolderW(L"Cafe");
+    // 0x8F 0xA0 in Windows-1251, a DOS-layout name in each.
+    for (const wchar_t* path : {L"Caf\u00E9\\\u040F\u00A0.txt", L"Cafe\\\u040F\u00A0.txt"}) {
+      folder_.AddFileW(path);
+    }
+  }
+
+  // Browses in the system's own picker, choosing folder in it; before_ok runs
+  // once it is chosen, before OK is pressed.
+  void BrowseInThePicker(const std::wstring& folder, const std::function<void()>& before_ok = {}) {
+    dialogs_.picker = &widgets::NativeDialogs();
+    bool finished = false;
+    int attempts = 0;
+    std::function<void()> choose = [&] {
+      if (finished) return;
+      const HWND dialog = ThreadDialog();
+      if (dialog == nullptr) {
+        if (++attempts < 1000) poster_.Post(choose);
+        return;
+      }
+      // Until the tree is built, a selection may not hold: try again until
+      // the tree shows the folder selected.
+      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      if (SelectedInTree(dialog) != folder.substr(folder.find_last_of(L'\\') + 1)) {
+        if (++attempts < 1000) poster_.Post(choose);
+        return;
+      }
+      if (before_ok) before_ok();
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    };
+    poster_.Post(choose);
+    Click(browse_);
+    finished = true;
+    widgets::Application->ProcessMessages();  // whatever choose left posted
+    dialogs_.picker = nullptr;
+  }
+
+ private:
+  static std::wstring SelectedInTree(HWND dialog) {
+    const HWND tree = FindChild(dialog, WC_TREEVIEWA, nullptr);
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (tree == nullptr || item == nullptr) return L"";
+    wchar_t text[MAX_PATH] = L"";
+    TVITEMW tree_item = {};
+    tree_item.mask = TVIF_TEXT;
+    tree_item.hItem = item;
+    tree_item.pszText = text;
+    tree_item.cchTextMax = MAX_PATH;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tree_item));
+    return text;
+  }
+};
+
+// Its short path names the chosen folder exactly: the list and the run are
+// that folder's, and its look-alike is left alone.
+TEST_F(Win32ExactPickerTest, AFolderWithoutAnExactNameIsUsedByItsShortPath) {
+  BrowseInThePicker(folder_.WidePath(L"Caf\u00E9"));
+  const std::optional<std::string> short_path =
+      platform::ExactFolderPath(folder_.WidePath(L"Caf\u00E9"));
+  ASSERT_TRUE(short_path.has_value());
+  EXPECT_EQ(TextOf(folder_edit_), *short_path + "\\");
+  EXPECT_NE(TextOf(folder_edit_), folder_.Path("Cafe") + "\\");
+  EXPECT_EQ(MemoLines(), Strings{"\x8F\xA0.txt"});
+  EXPECT_TRUE(dialogs_.boxes.empty());
+
+  Click(convert_);
+  EXPECT_EQ(MemoLines(), Strings{"\xCF\xE0.txt"});
+  EXPECT_EQ(folder_.WideNames(L"Caf\u00E9"), std::set<std::wstring>{L"\u041F\u0430.txt"});
+  EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+}
+
+// Without a short path too (here: removed while the picker is open, so none can
+// be made), the folder cannot be used: Browse ends as a cancel does, and says why.
+TEST_F(Win32ExactPickerTest, AFolderWithNoExactPathAtAllIsRefusedWithAMessage) {
+  BrowseTo(folder_.Text());
+  const std::wstring accented = folder_.WidePath(L"Caf\u00E9");
+  BrowseInThePicker(accented, [&] {
+    ASSERT_TRUE(DeleteFileW((accented + L"\\\u040F\u00A0.txt").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(accented.c_str()));
+  });
+  EXPECT_EQ(TextOf(folder_edit_), folder_.Text());
+  EXPECT_EQ(MemoLines(), Strings{"none"});  // the test's folder holds folders only
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(dialogs_.boxes[0].text, "The folder " + folder_.Path("Caf?") +
+                                        " cannot be used, because its name has characters that "
+                                        "the language for non-Unicode programs cannot spell.");
+  EXPECT_EQ(dialogs_.boxes[0].caption, "Zamblix");
+  EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+}
 
 // A control without a caption is named after the label just before it.
 TEST_F(Win32WindowTest, AssistiveTechnologyNamesTheControls) {

@@ -1,11 +1,12 @@
-// How names on disk read: UTF-8 as itself, legacy bytes through Windows-1251,
-// with the table taken from ICU.
+// How names on disk read: UTF-8 as itself, legacy bytes through Windows-1251;
+// the code pages' tables taken from ICU.
 #include "AnsiCodePage.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -65,33 +66,56 @@ void ShowName(std::string_view disk_name, std::u16string& shown) {
 }
 
 const AnsiCodePage& AnsiCodePage::Windows1251() {
-  static const AnsiCodePage code_page;
+  static const AnsiCodePage code_page("windows-1251");
   return code_page;
 }
 
-AnsiCodePage::AnsiCodePage() {
+const AnsiCodePage& AnsiCodePage::Dos866() {
+  static const AnsiCodePage code_page("ibm-866");
+  return code_page;
+}
+
+const AnsiCodePage& AnsiCodePage::Dos437() {
+  static const AnsiCodePage code_page("ibm-437");
+  return code_page;
+}
+
+AnsiCodePage::AnsiCodePage(const char* icu_name) {
   UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open("windows-1251", &status);
-  assert(U_SUCCESS(status) && "ICU ships the Windows-1251 converter");
+  UConverter* converter = ucnv_open(icu_name, &status);
+  assert(U_SUCCESS(status) && "ICU ships the Windows and DOS Cyrillic converters");
   ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   for (int byte = 0; byte < 256; ++byte) {
-    const char source = static_cast<char>(byte);
-    UChar target[2];
-    status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    const int32_t length = ucnv_toUChars(converter, target, 2, &source, 1, &status);
-    // ICU reads the code page's one undefined byte, 0x98, as the C1 control of
-    // the same value; no name should carry that, so it counts as no reading.
-    const bool has_reading =
-        U_SUCCESS(status) && length == 1 && !(target[0] >= 0x80 && target[0] <= 0x9F);
-    to_unicode_[byte] = has_reading ? target[0] : kNoReading;
+    // ASCII is itself in every code page here; ICU's IBM tables would swap a
+    // few control characters, which no name holds.
+    char16_t reading = static_cast<char16_t>(byte);
+    bool has_reading = true;
+    if (byte >= 0x80) {
+      const char source = static_cast<char>(byte);
+      UChar target[2] = {};
+      status = U_ZERO_ERROR;
+      ucnv_reset(converter);
+      const int32_t length = ucnv_toUChars(converter, target, 2, &source, 1, &status);
+      if (U_SUCCESS(status) && length == 1) {
+        from_unicode_[from_unicode_size_++] = {target[0], static_cast<unsigned char>(byte)};
+      }
+      // ICU reads Windows-1251's one undefined byte, 0x98, as the C1 control
+      // of the same value; no new name should carry that, so it reads as none.
+      reading = target[0];
+      has_reading = U_SUCCESS(status) && length == 1 && !(reading >= 0x80 && reading <= 0x9F);
+    }
+    to_unicode_[byte] = has_reading ? reading : kNoReading;
     std::string utf8;
-    if (has_reading) AppendUtf8(utf8, target[0]);
-    assert(utf8.size() <= kLongestUtf8Form && "Windows-1251 reads only within the BMP");
+    if (has_reading) AppendUtf8(utf8, reading);
+    assert(utf8.size() <= kLongestUtf8Form && "these code pages read only within the BMP");
     to_utf8_[byte].size = static_cast<std::uint8_t>(utf8.size());
     utf8.copy(to_utf8_[byte].bytes, utf8.size());
   }
   ucnv_close(converter);
+  std::sort(from_unicode_.begin(), from_unicode_.begin() + from_unicode_size_,
+            [](const ByteOfCharacter& a, const ByteOfCharacter& b) {
+              return a.character < b.character;
+            });
 }
 
 std::optional<std::string> AnsiCodePage::ToUtf8(std::string_view ansi) const {
@@ -114,6 +138,16 @@ void AnsiCodePage::ReadInto(std::string_view ansi, std::u16string& utf16) const 
     const char16_t character = to_unicode_[static_cast<unsigned char>(ansi[i])];
     utf16[i] = character == kNoReading ? u'\uFFFD' : character;
   }
+}
+
+std::optional<unsigned char> AnsiCodePage::ByteOf(char32_t character) const {
+  if (character < 0x80) return static_cast<unsigned char>(character);
+  const auto end = from_unicode_.begin() + from_unicode_size_;
+  const auto found = std::lower_bound(
+      from_unicode_.begin(), end, character,
+      [](const ByteOfCharacter& entry, char32_t wanted) { return entry.character < wanted; });
+  if (found == end || found->character != character) return std::nullopt;
+  return found->byte;
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "AnsiCodePage.h"
+#include "NameKinds.h"
 #include "RenameNoReplace.h"
 
 namespace platform {
@@ -144,15 +145,19 @@ bool PosixFileSystem::NamesExistingFile(const std::string& path) {
   return (KindAttributes(folder, name.data(), own.st_mode) & Attribute::kDirectory) == 0;
 }
 
+bool PosixFileSystem::IsBareName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);
-  // A UTF-8 name is in the system's own encoding already: the rule would only
-  // corrupt its Ё, №, quotes and dashes.
-  if (from_name.empty() || IsValidUtf8(from_name)) return false;
-  if (to_name.empty() || to_name == "." || to_name == "..") return false;
-  const std::optional<std::string> new_name = AnsiCodePage::Windows1251().ToUtf8(to_name);
-  if (!new_name) return false;
+  if (from_name.empty() || to_name.empty()) return false;
+  // The new name follows from what the old one is (NameKinds.h), not from the
+  // rule's bytes in to: only a raw DOS name is the bytes the rule was made for.
+  const std::optional<std::string> new_name = RenamedName(from_name);
+  if (!new_name || *new_name == from_name) return false;
 
   const int source_folder = FolderFor(from_folder);
   if (source_folder == -1) return false;

@@ -28,8 +28,10 @@ class PosixFileSystem final : public conversion::FileSystem {
   // A listed folder text is worked in only while it names the folder listed.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
-  // Writes the UTF-8 form of the new name's Windows-1251 reading. A name that
-  // is already valid UTF-8 is never renamed.
+  // Any bytes but '/' and NUL, as a Linux name is.
+  bool IsBareName(std::string_view name) override;
+  // Renames a DOS or Windows name to its UTF-8 form (NameKinds.h), in to's
+  // folder; a name of the system's own is never renamed.
   bool Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
 

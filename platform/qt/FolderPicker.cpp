@@ -6,14 +6,20 @@
 #include <unistd.h>
 
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include "AnsiCodePage.h"
 #include "PosixFileSystem.h"
 #include "ShownText.h"
 
@@ -39,6 +45,10 @@ std::string ParentOf(const std::string& folder) {
   const auto slash = folder.rfind('/');
   return slash == 0 || slash == std::string::npos ? kRoot : folder.substr(0, slash);
 }
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool IsHidden(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 bool IsFolder(const std::string& path) {
   struct stat target;
@@ -80,7 +90,54 @@ QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, co
   item->setData(0, kPathRole, QByteArray::fromStdString(path));
   item->setIcon(0, icon);
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  // A legacy name may read exactly as a UTF-8 sibling does: its slant and its
+  // bytes tell the two apart.
+  const std::string name = NameOf(path);
+  if (!platform::IsValidUtf8(name)) {
+    QFont font = item->font(0);
+    font.setItalic(true);
+    item->setFont(0, font);
+    const QString bytes = QByteArray::fromStdString(name).toHex(' ').toUpper();
+    const QString about = FolderPicker::tr("Legacy name (not UTF-8), bytes: %1").arg(bytes);
+    item->setToolTip(0, about);
+    item->setData(0, Qt::AccessibleDescriptionRole, about);
+  }
   return item;
+}
+
+// Typing a path may begin in the tree, as in the desktops' file choosers: '/'
+// or '~' there is handed to start instead of to the tree's type-ahead.
+class PathStartKeys final : public QObject {
+ public:
+  PathStartKeys(QObject* parent, std::function<void(const QString&)> start)
+      : QObject(parent), start_(std::move(start)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    constexpr auto kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if ((key->modifiers() & kCommandModifiers) != 0 ||
+        (key->text() != u"/" && key->text() != u"~")) {
+      return false;
+    }
+    start_(key->text());
+    return true;
+  }
+
+ private:
+  std::function<void(const QString&)> start_;
+};
+
+// Where among a folder's shown subfolders the hidden one named name goes: after
+// those it sorts after, in the order the file system lists folders in.
+int PlaceAmong(const QTreeWidgetItem* parent, const std::vector<std::string>& all_subfolders,
+               const std::string& name) {
+  int place = 0;
+  for (const std::string& subfolder : all_subfolders) {
+    if (subfolder == name) break;
+    if (place < parent->childCount() && NameOf(PathOf(parent->child(place))) == subfolder) ++place;
+  }
+  return place;
 }
 
 }  // namespace
@@ -115,6 +172,8 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   });
   message_->setObjectName("folderMessage");
   message_->setWordWrap(true);
+  // The dialog keeps its width whatever the message; accept() fits the path in.
+  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   message_->hide();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -133,6 +192,12 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   resize(360, 420);
 
   SelectFolder(start_folder.empty() ? HomeFolder() : WithoutTrailingSeparator(start_folder));
+  tree_->installEventFilter(new PathStartKeys(this, [this](const QString& start) {
+    path_line_->setText(start);                  // the caret after it
+    path_line_->setFocus(Qt::OtherFocusReason);  // which selects nothing
+    typed_ = true;
+    message_->hide();
+  }));
   tree_->setFocus();
 }
 
@@ -147,7 +212,10 @@ void FolderPicker::accept() {
     folder = PathOf(selected);
   }
   if (!folder || !IsFolder(*folder)) {
-    message_->setText(tr("There is no such folder: %1").arg(path_line_->text()));
+    // The path, whole in the line above, elided to a line of its own at most.
+    const QString shown_path = message_->fontMetrics().elidedText(
+        path_line_->text(), Qt::ElideMiddle, std::max(layout()->contentsRect().width(), 0));
+    message_->setText(tr("There is no such folder: %1").arg(shown_path));
     message_->show();
     return;
   }
@@ -185,7 +253,13 @@ void FolderPicker::SelectFolder(const std::string& path) {
     for (int i = 0; i < item->childCount() && next == nullptr; ++i) {
       if (PathOf(item->child(i)) == child_path) next = item->child(i);
     }
-    if (next == nullptr) break;  // a hidden folder, or one that went away
+    // The tree leaves hidden folders out, save those the folder text leads through.
+    if (next == nullptr && IsHidden(name) && IsFolder(child_path)) {
+      next = MakeItem(ShownText(name), child_path, style()->standardIcon(QStyle::SP_DirIcon));
+      item->insertChild(PlaceAmong(item, files_->ListFolders(Join(PathOf(item), ""), true), name),
+                        next);
+    }
+    if (next == nullptr) break;  // one that went away
     item->setExpanded(true);
     item = next;
   }

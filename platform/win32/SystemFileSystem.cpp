@@ -1,4 +1,4 @@
-// On Windows the system's file system is its ANSI interface.
+// On Windows the system's file system, in the ANSI code page's bytes.
 #include "SystemFileSystem.h"
 
 #include "Win32FileSystem.h"

@@ -1,5 +1,6 @@
 // The system's message box, the shell's browse-for-folder dialog and the
-// message sounds, through the ANSI interface.
+// message sounds. The dialog works in UTF-16 and hands back a folder only by
+// a path the ANSI code page spells exactly.
 #include <windows.h>
 // shlobj.h needs windows.h before it.
 #include <shlobj.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "AnsiText.h"
 #include "Dialogs.h"
+#include "Forms.h"
 #include "NativeDialogs.h"
 #include "Win32Forms.h"
 
@@ -18,8 +21,9 @@ namespace widgets {
 const char kPathDelimiter = '\\';
 
 bool NamesExistingFolder(const std::string& folder) {
-  if (folder.empty()) return false;
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  const std::optional<std::wstring> wide_folder = platform::ToWideExact(folder);
+  if (!wide_folder || wide_folder->empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -27,8 +31,8 @@ namespace {
 
 // What the browse dialog's callback needs once the dialog is up.
 struct BrowseStart {
-  const char* folder;  // selected in the tree; nullptr for none
-  HWND over;           // the window to centre on; nullptr for none
+  const wchar_t* folder;  // selected in the tree; nullptr for none
+  HWND over;              // the window to centre on; nullptr for none
 };
 
 // Centres dialog on window, kept inside window's monitor's work area: the
@@ -56,7 +60,7 @@ int CALLBACK OnBrowseEvent(HWND dialog, UINT event, LPARAM, LPARAM data) {
   const auto* start = reinterpret_cast<const BrowseStart*>(data);
   if (start->over != nullptr) CentreOver(dialog, start->over);
   if (start->folder != nullptr) {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(start->folder));
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder));
   }
   return 0;
 }
@@ -90,6 +94,21 @@ class ModalScope {
   std::vector<HWND> disabled_;
 };
 
+// The chosen folder by a path the program's bytes spell exactly, so that no
+// look-alike folder (one with e where the chosen one has an accented e) is
+// ever listed or converted in its place. Without one, nothing, as if the user
+// had cancelled, and a message that says why.
+std::optional<std::string> ExactPathOrRefusal(const std::wstring& folder) {
+  std::optional<std::string> exact = platform::ExactFolderPath(folder);
+  if (!exact) {
+    Dialogs().MessageBox("The folder " + platform::ToAnsiShown(folder) +
+                             " cannot be used, because its name has characters that the "
+                             "language for non-Unicode programs cannot spell.",
+                         Application->Title(), MB_OK | MB_ICONWARNING);
+  }
+  return exact;
+}
+
 class SystemDialogsWin32 final : public SystemDialogs {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
@@ -100,26 +119,30 @@ class SystemDialogsWin32 final : public SystemDialogs {
                                              const std::string& start_folder) override {
     const HWND active = GetActiveWindow();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::optional<std::string> chosen;
+    std::optional<std::wstring> chosen;
     {
       const HWND owner = ApplicationWindow();
       ModalScope modal(owner);
-      BROWSEINFOA browse = {};
+      const std::wstring wide_title = platform::ToWideExact(title).value_or(L"");
+      const std::optional<std::wstring> wide_start = platform::ToWideExact(start_folder);
+      BROWSEINFOW browse = {};
       browse.hwndOwner = owner;
-      browse.lpszTitle = title.c_str();
+      browse.lpszTitle = wide_title.c_str();
       browse.ulFlags = BIF_RETURNONLYFSDIRS;
-      const BrowseStart start = {start_folder.empty() ? nullptr : start_folder.c_str(), active};
+      const BrowseStart start = {wide_start && !wide_start->empty() ? wide_start->c_str() : nullptr,
+                                 active};
       browse.lpfn = OnBrowseEvent;
       browse.lParam = reinterpret_cast<LPARAM>(&start);
-      if (LPITEMIDLIST item = SHBrowseForFolderA(&browse)) {
-        char path[MAX_PATH];
-        if (SHGetPathFromIDListA(item, path)) chosen = path;
+      if (LPITEMIDLIST item = SHBrowseForFolderW(&browse)) {
+        wchar_t path[MAX_PATH];
+        if (SHGetPathFromIDListW(item, path)) chosen = path;
         CoTaskMemFree(item);
       }
     }
     if (SUCCEEDED(com)) CoUninitialize();
     if (active != nullptr) SetActiveWindow(active);
-    return chosen;
+    if (!chosen) return std::nullopt;
+    return ExactPathOrRefusal(*chosen);
   }
 
   void MessageBeep(unsigned type) override { ::MessageBeep(type); }

@@ -1,39 +1,89 @@
-// FindFirstFileA, MoveFileA and LCMapStringA: the file system as the ANSI
-// interface presents it.
+// FindFirstFileW and MoveFileW on paths converted exactly from the program's
+// ANSI bytes (AnsiText), so that no name is ever fitted to a look-alike;
+// LCMapStringA on those exact bytes for the order.
 #include "Win32FileSystem.h"
 
 #include <windows.h>
 
+#include "AnsiText.h"
+
 namespace platform {
 
+namespace {
+
+// The name a wide path ends in, after its last separator.
+std::wstring_view LastName(std::wstring_view path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
+}
+
+// True when name holds a character no Windows name may hold: a '?' stands for
+// a character the ANSI code page lacks, and a search would take it, or '*', as
+// a wildcard matching other files.
+bool HoldsForbiddenCharacter(std::wstring_view name) {
+  for (const wchar_t character : name) {
+    if (character < 0x20 ||
+        std::wstring_view(L"\"*:<>?|").find(character) != std::wstring_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Win32FileSystem::Enumerate(const std::string& pattern, const EntryVisitor& visit) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  const std::optional<std::wstring> wide_pattern = ToWideExact(pattern);
+  if (!wide_pattern) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(wide_pattern->c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
-    visit(found.cFileName, found.dwFileAttributes);
-  } while (FindNextFileA(search, &found));
+    visit(ToAnsiShown(found.cFileName), found.dwFileAttributes);
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;
 }
 
 bool Win32FileSystem::NamesExistingFile(const std::string& path) {
-  // A name the ANSI interface could not spell reads with '?', which a search
-  // would take for a wildcard and match against other files.
-  if (path.find_first_of("*?") != std::string::npos) return false;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(path.c_str(), &found);
+  const std::optional<std::wstring> wide_path = ToWideExact(path);
+  if (!wide_path) return false;
+  const std::wstring_view name = LastName(*wide_path);
+  if (name.empty() || HoldsForbiddenCharacter(name)) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(wide_path->c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
-  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  // The system trims a trailing dot or space and matches short names too: only
+  // the entry of exactly this name is the file asked for.
+  return name == found.cFileName && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool Win32FileSystem::IsBareName(std::string_view name) { return platform::IsBareName(name); }
+
 bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
+  // Only within one folder, between two bare names: from and to share every
+  // byte up to from's name, which a double-byte code page makes the only way
+  // to tell where to's name starts.
+  const std::size_t name_start = NameStart(from);
+  if (to.compare(0, name_start, from, 0, name_start) != 0) return false;
+  if (!platform::IsBareName(std::string_view(from).substr(name_start)) ||
+      !platform::IsBareName(std::string_view(to).substr(name_start))) {
+    return false;
+  }
+  const std::optional<std::wstring> wide_from = ToWideExact(from);
+  const std::optional<std::wstring> wide_to = ToWideExact(to);
+  if (!wide_from || !wide_to || HoldsForbiddenCharacter(LastName(*wide_from)) ||
+      HoldsForbiddenCharacter(LastName(*wide_to))) {
+    return false;
+  }
   // Without MOVEFILE_REPLACE_EXISTING, MoveFile fails when to exists.
-  return MoveFileA(from.c_str(), to.c_str()) != 0;
+  return MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0;
 }
 
 void Win32FileSystem::AppendSortKey(std::string_view name, std::string& keys) {
+  // Exact bytes read back as exactly their characters, so the ANSI call
+  // orders the names the user sees.
   constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
   const int length = static_cast<int>(name.size());
   const int key_size = LCMapStringA(LOCALE_USER_DEFAULT, kFlags, name.data(), length, nullptr, 0);

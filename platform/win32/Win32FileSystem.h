@@ -1,5 +1,6 @@
-// The Windows file system through its ANSI interface, in the system's ANSI
-// code page.
+// The Windows file system in the ANSI code page's bytes: names read through the
+// wide interface and converted exactly, a character the code page lacks shown
+// as '?', and no file ever reached by a name it does not hold.
 #pragma once
 
 #include "FileSystem.h"
@@ -8,8 +9,13 @@ namespace platform {
 
 class Win32FileSystem final : public conversion::FileSystem {
  public:
+  // A name without an exact form in the code page is reported with '?' for
+  // each character it lacks; such a name names no file here.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
+  // Walks double-byte characters whole, so a trail byte '\' is no separator.
+  bool IsBareName(std::string_view name) override;
+  // Refused unless to differs from from in its bare name alone.
   bool Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@ namespace widgets {
 
 struct TControl::Native {
   HWND hwnd;
+  std::optional<RECT> layout;  // the bounds last set, at the layout's DPI
 };
 
 namespace {
@@ -34,7 +36,13 @@ constexpr char kTabOrderProp[] = "Zamblix.TabOrder";  // tab order + 1
 constexpr char kColorProp[] = "Zamblix.Color";        // TColor + 1 of an edit or panel
 constexpr char kAutoSizeProp[] = "Zamblix.AutoSize";  // a label that fits its text
 constexpr char kLabelsProp[] = "Zamblix.Labels";      // the control a label names
-constexpr WORD kProgramIconId = 1;                    // the icon resource
+constexpr char kNativeProp[] = "Zamblix.Native";      // the TControl::Native of a control
+constexpr char kDpiProp[] = "Zamblix.Dpi";            // the DPI a form is laid out at
+constexpr WORD kProgramIconId = 1;                    // the icon resource, every size
+constexpr WORD kHeaderIconId = 2;                     // the 16-colour image alone
+constexpr int kHeaderIconSize = 32;                   // at the layout's DPI
+constexpr UINT kLayoutDpi = 96;  // the DPI the forms' positions and sizes are given at
+constexpr int kFontPoints = 8;   // the window's font, "MS Sans Serif"
 // Posted to the application's window when it was activated itself.
 constexpr UINT kActivateTopForm = WM_APP;
 
@@ -74,13 +82,48 @@ HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
 HWND HandleOf(const TControl& control) { return control.native().hwnd; }
 
-// "MS Sans Serif", height -11: the window's font; bold for captions.
-HFONT Font(bool bold) {
-  static HFONT fonts[2] = {};
-  HFONT& font = fonts[bold ? 1 : 0];
+// A function of user32 that older systems lack, or nullptr there.
+template <typename Function>
+Function User32Function(const char* name) {
+  const FARPROC function = GetProcAddress(GetModuleHandleA("user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+// The DPI a window is shown at: its monitor's where the system says
+// (Windows 10 1607 and later), else the system's own.
+UINT DpiOf(HWND hwnd) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window =
+      User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  if (get_dpi_for_window != nullptr) {
+    if (const UINT dpi = get_dpi_for_window(hwnd)) return dpi;
+  }
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kLayoutDpi;
+}
+
+// The DPI the form holding a control is laid out at.
+UINT FormDpi(HWND control) {
+  const HWND form = GetAncestor(control, GA_ROOT);
+  if (const auto dpi = reinterpret_cast<UINT_PTR>(GetPropA(form, kDpiProp))) {
+    return static_cast<UINT>(dpi);
+  }
+  return DpiOf(form);
+}
+
+// A length of the layout in pixels at dpi.
+int Scale(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), kLayoutDpi); }
+
+// The window's 8-point font at dpi; bold for captions.
+HFONT Font(bool bold, UINT dpi) {
+  static std::map<std::pair<UINT, bool>, HFONT> fonts;
+  HFONT& font = fonts[{dpi, bold}];
   if (font == nullptr) {
-    font = CreateFontA(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+    font = CreateFontA(-MulDiv(kFontPoints, static_cast<int>(dpi), 72), 0, 0, 0,
+                       bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
   }
   return font;
@@ -128,12 +171,14 @@ HWND CreateChild(const char* window_class, const char* text, DWORD style, DWORD 
       ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, HandleOf(parent),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())), Instance(), nullptr);
   assert(hwnd != nullptr && "the window classes are registered at start-up");
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(false)), FALSE);
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(false, FormDpi(hwnd))), FALSE);
   return hwnd;
 }
 
 std::unique_ptr<TControl::Native> Wrap(HWND hwnd) {
-  return std::make_unique<TControl::Native>(TControl::Native{hwnd});
+  auto native = std::make_unique<TControl::Native>(TControl::Native{hwnd, std::nullopt});
+  SetPropA(hwnd, kNativeProp, native.get());
+  return native;
 }
 
 struct FormState {
@@ -294,6 +339,8 @@ HWND FindDescendant(HWND parent, int id) {
   return nullptr;
 }
 
+BOOL CALLBACK RescaleControl(HWND hwnd, LPARAM dpi_value);
+
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
@@ -353,6 +400,19 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: the layout again at the new DPI,
+      // in the frame the system suggests for it.
+      const UINT dpi = HIWORD(wparam);
+      SetPropA(hwnd, kDpiProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(dpi)));
+      EnumChildWindows(hwnd, RescaleControl, static_cast<LPARAM>(dpi));
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
     case WM_CLOSE:
       if (state->close_query && !state->close_query()) return 0;
       ShowWindow(hwnd, SW_HIDE);
@@ -463,6 +523,55 @@ void FitToText(HWND label) {
   SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Shows the program's 16-colour icon in an icon control, at its size for dpi.
+void ShowHeaderIcon(HWND image, UINT dpi) {
+  const int size = Scale(kHeaderIconSize, dpi);
+  const auto icon = static_cast<HICON>(
+      LoadImageA(Instance(), MAKEINTRESOURCEA(kHeaderIconId), IMAGE_ICON, size, size, 0));
+  const auto previous = reinterpret_cast<HICON>(
+      SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0));
+  if (previous != nullptr) DestroyIcon(previous);
+}
+
+// Places a control at its layout's bounds scaled to dpi. Edges are scaled,
+// not sizes, so that controls aligned in the layout stay aligned.
+void PlaceControl(HWND hwnd, const RECT& layout, UINT dpi) {
+  const int left = Scale(layout.left, dpi);
+  const int top = Scale(layout.top, dpi);
+  MoveWindow(hwnd, left, top, Scale(layout.right, dpi) - left, Scale(layout.bottom, dpi) - top,
+             TRUE);
+  if (GetPropA(hwnd, kAutoSizeProp) != nullptr) FitToText(hwnd);
+}
+
+// Lays a control out again for a new DPI: its font, its icon, its bounds.
+BOOL CALLBACK RescaleControl(HWND hwnd, LPARAM dpi_value) {
+  const auto dpi = static_cast<UINT>(dpi_value);
+  if (const auto font = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0))) {
+    LOGFONTA described = {};
+    GetObjectA(font, sizeof described, &described);
+    SendMessageA(hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(Font(described.lfWeight >= FW_BOLD, dpi)), FALSE);
+  }
+  if ((GetWindowLongPtrA(hwnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+      SendMessageA(hwnd, STM_GETICON, 0, 0) != 0) {
+    ShowHeaderIcon(hwnd, dpi);
+  }
+  const auto* native = static_cast<TControl::Native*>(GetPropA(hwnd, kNativeProp));
+  if (native != nullptr && native->layout) PlaceControl(hwnd, *native->layout, dpi);
+  return TRUE;
+}
+
+// The frame of a form whose client area is client, at dpi.
+RECT FrameAround(RECT client, DWORD style, DWORD ex_style, UINT dpi) {
+  using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi =
+      User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+  if (adjust_for_dpi == nullptr || !adjust_for_dpi(&client, style, FALSE, ex_style, dpi)) {
+    AdjustWindowRectEx(&client, style, FALSE, ex_style);
+  }
+  return client;
+}
+
 }  // namespace
 
 TApplication* Application = &application_object;
@@ -485,6 +594,7 @@ HWND ApplicationWindow() {
 TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
 TControl::~TControl() {
+  RemovePropA(native_->hwnd, kNativeProp);
   RemovePropA(native_->hwnd, kButtonProp);
   RemovePropA(native_->hwnd, kTabOrderProp);
   RemovePropA(native_->hwnd, kColorProp);
@@ -494,8 +604,8 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  MoveWindow(native_->hwnd, left, top, width, height, TRUE);
-  if (GetPropA(native_->hwnd, kAutoSizeProp) != nullptr) FitToText(native_->hwnd);
+  native_->layout = RECT{left, top, left + width, top + height};
+  PlaceControl(native_->hwnd, *native_->layout, FormDpi(native_->hwnd));
 }
 
 void TControl::SetName(const std::string& /*name*/) {
@@ -552,7 +662,8 @@ TLabel::TLabel(TWinControl& parent, const std::string& caption)
 }
 
 void TLabel::SetBold(bool bold) {
-  SendMessageA(HandleOf(*this), WM_SETFONT, reinterpret_cast<WPARAM>(Font(bold)), TRUE);
+  const HWND label = HandleOf(*this);
+  SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font(bold, FormDpi(label))), TRUE);
   FitToText(HandleOf(*this));
 }
 
@@ -642,11 +753,7 @@ TBevel::TBevel(TWinControl& parent, Shape shape)
 TImage::TImage(TWinControl& parent)
     : TControl(Wrap(CreateChild("STATIC", "", SS_ICON | SS_REALSIZEIMAGE, 0, parent))) {}
 
-void TImage::ShowProgramIcon() {
-  const auto icon = static_cast<HICON>(
-      LoadImageA(Instance(), MAKEINTRESOURCEA(kProgramIconId), IMAGE_ICON, 32, 32, 0));
-  SendMessageA(HandleOf(*this), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-}
+void TImage::ShowProgramIcon() { ShowHeaderIcon(HandleOf(*this), FormDpi(HandleOf(*this))); }
 
 // --- TForm ---
 
@@ -662,6 +769,7 @@ HWND CreateForm(FormState* state) {
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                     ApplicationWindow(), nullptr, Instance(), state);
   if (form == nullptr) FailWithLastError("Quinterel cannot create its window.");
+  SetPropA(form, kDpiProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(DpiOf(form))));
   return form;
 }
 
@@ -679,6 +787,7 @@ TForm::~TForm() {
   std::erase(application_state.hidden_forms, form);
   delete StateOf(form);
   SetWindowLongPtrA(form, GWLP_USERDATA, 0);
+  RemovePropA(form, kDpiProp);
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -686,10 +795,20 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 void TForm::SetPlacement(int left, int top, int client_width, int client_height) {
-  RECT frame = {0, 0, client_width, client_height};
-  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  SetWindowPos(HandleOf(*this), nullptr, left, top, frame.right - frame.left,
-               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const HWND form = HandleOf(*this);
+  const UINT dpi = FormDpi(form);
+  const RECT frame = FrameAround({0, 0, Scale(client_width, dpi), Scale(client_height, dpi)},
+                                 kFormStyle, kFormExStyle, dpi);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  // The layout's place scaled too, but kept on the monitor's work area.
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(form, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int x = std::max<int>(work.left, std::min<int>(Scale(left, dpi), work.right - width));
+  const int y = std::max<int>(work.top, std::min<int>(Scale(top, dpi), work.bottom - height));
+  SetWindowPos(form, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show() {

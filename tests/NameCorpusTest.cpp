@@ -1,0 +1,186 @@
+// Debian's word lists as file names: no modern name is ever renamed, and every
+// Bulgarian word written in the DOS layout comes back as the word, whichever
+// way the DOS bytes reached Linux. Prints how many names of each it checked.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "NameKinds.h"
+#include "NameTable.h"
+
+namespace {
+
+using platform::RenamedName;
+using testing_support::Encoded;
+
+// Where each word list lives, and which package brings it.
+struct WordList {
+  const char* path;
+  const char* package;
+};
+
+// The ways a modern name holds a word: with accents, quotes, dashes, №, ’ and €.
+const char* const kModernPatterns[] = {
+    "%.txt",      "«%».doc",      "% – copy.txt", "№ 5 %.pdf",  "%’s notes.txt",
+    "% €.xls",    "Café %.txt",   "“%”.odt",      "% (2).docx", "%_%.txt",
+};
+
+std::string Fill(const std::string& pattern, const std::string& word) {
+  std::string name;
+  for (const char c : pattern) {
+    if (c == '%') {
+      name += word;
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+// Calls use with each word of the list; false when the list is not installed.
+template <typename Use>
+bool ForEachWord(const WordList& list, Use use) {
+  std::ifstream words(list.path);
+  if (!words) return false;
+  std::string word;
+  while (std::getline(words, word)) {
+    // hunspell's dictionaries add flags after a slash, and open with a count.
+    word = word.substr(0, word.find('/'));
+    if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) == 0) use(word);
+  }
+  return true;
+}
+
+// The UTF-8 reading of each byte 0x80-0xBF in Windows-1251 and in CP437.
+const std::set<std::string>& DosSigns() {
+  static const std::set<std::string> signs = [] {
+    std::set<std::string> all;
+    for (const char* encoding : {"CP1251", "CP437"}) {
+      const std::vector<std::string> table = testing_support::ReadingTable(encoding);
+      all.insert(table.begin() + 0x80, table.begin() + 0xC0);
+    }
+    return all;
+  }();
+  return signs;
+}
+
+// True when every character of word is a sign that Windows-1251 or CP437
+// gives for a byte 0x80-0xBF, as Ukrainian's її or French's à: standing apart
+// from Latin letters, such a word reads exactly as a DOS word does.
+bool ReadsLikeDosWord(const std::string& word) {
+  for (std::size_t i = 0; i < word.size();) {
+    const auto lead = static_cast<unsigned char>(word[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (DosSigns().count(word.substr(i, length)) == 0) return false;
+    i += length;
+  }
+  return !word.empty();
+}
+
+TEST(NameCorpus, NoModernNameIsRenamed) {
+  const WordList lists[] = {
+      {"/usr/share/dict/bulgarian", "wbulgarian"},   {"/usr/share/dict/ukrainian", "wukrainian"},
+      {"/usr/share/hunspell/ru_RU.dic", "hunspell-ru"}, {"/usr/share/dict/french", "wfrench"},
+      {"/usr/share/dict/ngerman", "wngerman"},       {"/usr/share/dict/spanish", "wspanish"},
+      {"/usr/share/dict/italian", "witalian"},       {"/usr/share/dict/portuguese", "wportuguese"},
+      {"/usr/share/dict/polish", "wpolish"},
+  };
+  for (const WordList& list : lists) {
+    std::size_t names = 0;
+    std::set<std::string> like_dos;  // words that read as DOS words, in a renamed name
+    std::vector<std::string> renamed;
+    const bool installed = ForEachWord(list, [&](const std::string& word) {
+      for (const char* pattern : kModernPatterns) {
+        const std::string name = Fill(pattern, word);
+        ++names;
+        if (!RenamedName(name)) continue;
+        if (ReadsLikeDosWord(word)) {
+          like_dos.insert(word);
+        } else {
+          renamed.push_back(name);
+        }
+      }
+    });
+    ASSERT_TRUE(installed) << list.path << ": the test setup installs " << list.package;
+    std::cout << list.package << ": " << names << " modern names, " << renamed.size()
+              << " renamed; words that read as DOS words:";
+    for (const std::string& word : like_dos) std::cout << ' ' << word;
+    std::cout << '\n';
+    for (std::size_t i = 0; i < renamed.size() && i < 20; ++i) {
+      ADD_FAILURE() << "renamed: " << renamed[i] << " -> " << *RenamedName(renamed[i]);
+    }
+  }
+}
+
+// True when every non-ASCII character of name is ¬, « or »: the signs that
+// both Windows-1251 and CP437 give for bytes 0x80-0xBF, at other bytes. Such
+// a name reads as DOS bytes both ways, and the Windows reading is taken.
+bool ReadsBothWays(const std::string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (static_cast<unsigned char>(name[i]) < 0x80) continue;
+    const std::string character = name.substr(i, 2);
+    if (character != "¬" && character != "«" && character != "»") return false;
+    ++i;
+  }
+  return true;
+}
+
+// A DOS name of a single letter reads in UTF-8 as one sign, which no rule can
+// tell from a modern name's; every word of two letters or more must convert.
+TEST(NameCorpus, BulgarianWordsInEveryReadingBecomeTheWords) {
+  struct Reading {
+    const char* name;
+    std::vector<std::string> table;  // empty: the raw bytes themselves
+  };
+  const Reading readings[] = {{"raw", {}},
+                              {"Windows-1251", testing_support::ReadingTable("CP1251")},
+                              {"CP437", testing_support::ReadingTable("CP437")},
+                              {"CP866", testing_support::ReadingTable("CP866")}};
+  std::size_t words = 0;
+  std::size_t single_letters = 0;
+  std::size_t read_both_ways = 0;
+  std::vector<std::string> failures;
+  const bool installed =
+      ForEachWord({"/usr/share/dict/bulgarian", "wbulgarian"}, [&](const std::string& word) {
+        std::string mik;
+        try {
+          mik = Encoded(word, "MIK");
+        } catch (const std::runtime_error&) {
+          return;  // a letter MIK lacks
+        }
+        if (mik.size() < 2) {
+          ++single_letters;
+          return;
+        }
+        ++words;
+        const std::string name = word + ".txt";
+        for (const Reading& reading : readings) {
+          const std::string on_disk =
+              (reading.table.empty() ? mik : testing_support::ReadThrough(mik, reading.table)) +
+              ".txt";
+          if (reading.name == std::string("CP437") && ReadsBothWays(on_disk)) {
+            ++read_both_ways;
+            continue;
+          }
+          const auto renamed = RenamedName(on_disk);
+          const std::string after = renamed ? *renamed : on_disk;
+          if (after != name && failures.size() < 20) {
+            failures.push_back(std::string(reading.name) + ": " + on_disk + " -> " + after);
+          }
+        }
+      });
+  ASSERT_TRUE(installed) << "the test setup installs wbulgarian";
+  std::cout << "wbulgarian: " << words << " words in 4 readings each, " << single_letters
+            << " single letters left out, " << read_both_ways
+            << " CP437 readings that are Windows readings too\n";
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  EXPECT_GT(words, 100000u);
+}
+
+}  // namespace
