@@ -1,5 +1,5 @@
-// Runs over real file systems mounted through FUSE, each refusing a different
-// part of the rename chain: bindfs and fuse2fs the no-replace flag, exFAT hard
+// Runs over real file systems mounted through FUSE, each refusing a part of the
+// rename chain: bindfs, fuse2fs and ntfs-3g the no-replace flag, exFAT hard
 // links too. Every file ends under one name, its contents whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,6 +38,8 @@ struct MountCase {
 const MountCase kMountCases[] = {
     {Kind::kBindfs, true, true},
     {Kind::kFuse2fs, true, true},
+    {Kind::kNtfs3g, false, true},
+    {Kind::kExfat, false, false},
 };
 
 void PrintTo(const MountCase& c, std::ostream* out) { *out << MountedFolder::NameOf(c.kind); }
