@@ -38,6 +38,9 @@ struct Faults {
   bool unlink_reports_enoent = false;  // unlinkat unlinks, then answers ENOENT, as NFS may
   int unlink_error = 0;                // unlinkat fails with it, unlinking nothing
   int interruptions = 0;               // so many calls fail with EINTR first
+  // renameat2 refuses the flag before it sees a taken target, as when
+  // another machine made that name
+  bool target_unseen = false;
 };
 Faults faults;
 
@@ -62,7 +65,9 @@ extern "C" int renameat2(int old_folder, const char* old_path, int new_folder, c
   if (faults.no_replace_error != 0 && (flags & RENAME_NOREPLACE) != 0) {
     // The kernel itself refuses a taken target before the file system is asked.
     struct stat taken;
-    if (fstatat(new_folder, new_path, &taken, AT_SYMLINK_NOFOLLOW) == 0) return Fail(EEXIST);
+    if (!faults.target_unseen && fstatat(new_folder, new_path, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+      return Fail(EEXIST);
+    }
     return Fail(faults.no_replace_error);
   }
   return static_cast<int>(
@@ -170,6 +175,10 @@ const ChainCase kChainCases[] = {
     {"LeftUnderBothNamesIsRepaired", {}, true, kRenamed},
     {"LeftUnderBothNamesIsRepairedWithoutTheFlag", {.no_replace_error = EINVAL}, true, kRenamed},
     {"NoHardLinks", {.no_replace_error = EINVAL, .link_error = EPERM}, false, kRenamed},
+    {"NoHardLinksNorATakenTargetSeenFirst",
+     {.no_replace_error = EINVAL, .link_error = EPERM, .target_unseen = true},
+     false,
+     kRenamed},
     {"NoHardLinksNorTheFlag",
      {.no_replace_error = EOPNOTSUPP, .link_error = EOPNOTSUPP},
      false,
