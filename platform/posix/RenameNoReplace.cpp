@@ -60,13 +60,14 @@ struct FileId {
 
 // What name holds, a symbolic link itself rather than what it points to;
 // nothing, with errno set, when it holds nothing or cannot be looked at.
-// Asked of the file system itself: FUSE caches attributes for a second, in
-// which a link count may still read 1 after a link.
-std::optional<FileId> FileAt(int folder, const char* name) {
+// fresh_links asks the file system itself, past FUSE's attribute cache, in
+// which a link count may read 1 for a second after a link; it costs a round
+// trip, and the file a name holds is never stale in that cache.
+std::optional<FileId> FileAt(int folder, const char* name, bool fresh_links = false) {
   struct statx own;
+  const int sync = fresh_links ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT;
   if (RetryOnInterrupt([&] {
-        return statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
-                     STATX_INO | STATX_NLINK, &own);
+        return statx(folder, name, AT_SYMLINK_NOFOLLOW | sync, STATX_INO | STATX_NLINK, &own);
       }) == 0) {
     return FileId{makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino, own.stx_nlink};
   }
@@ -126,7 +127,7 @@ bool FinishInterruptedRename(int folder, const char* source, int target_folder,
     errno = EEXIST;
     return false;
   }
-  const std::optional<FileId> at_source = FileAt(folder, source);
+  const std::optional<FileId> at_source = FileAt(folder, source, true);
   const std::optional<FileId> at_target = FileAt(target_folder, target);
   if (!at_source || !at_target || !at_source->SameFile(*at_target) || at_source->links < 2) {
     errno = EEXIST;
