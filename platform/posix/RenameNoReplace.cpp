@@ -11,6 +11,8 @@
 //     FUSE): the target is checked free, then plainly renamed.
 //  EEXIST where the target is the source's own file under a second name is a
 //  rename interrupted between the link and the unlink: the unlink finishes it.
+//  sshfs gives each name of a file its own inode number and one link, so
+//  there such a file is never recognised, and keeps both names.
 //
 // Remaining races, none of which a check can close since neither unlink nor
 // rename can be made conditional on the file a name holds:
