@@ -45,7 +45,10 @@ class MountedFolder {
       unavailable_ = "/dev/fuse cannot be opened here";
       return;
     }
-    if (!MakeFileSystem()) return;
+    if (!MakeFileSystem()) {
+      if (unavailable_.empty()) unavailable_ = "no room for its image or folder";
+      return;
+    }
     Mount();
   }
 
