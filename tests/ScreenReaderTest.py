@@ -66,8 +66,8 @@ class Session:
              "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True,
             check=True).stdout.strip()
         self.start([REGISTRY], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: has_owner("--address=" + address, "org.a11y.atspi.Registry"),
-                      "accessibility registry")
+        self.wait_for(lambda: has_owner("--bus=" + address, "org.a11y.atspi.Registry"),
+                      "accessibility registry", seconds=60)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                    HOME=home, LC_ALL="C.UTF-8")
         self.log = open(os.path.join(self.work, "program.log"), "w")
