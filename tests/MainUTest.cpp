@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -551,7 +551,8 @@ void MainWindowTest::accessibleListHoldsTheShownLines() {
   folder_->AddFile("\xCF\xF0\xE8\xE2\xE5\xF2.txt");  // Windows-1251
   QAccessible::setActive(true);
   Show();
-  QAccessibleInterface* list = Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
   QVERIFY(list != nullptr);
   QVERIFY(list->state().multiLine);
   BrowseTo(folder_->Text());
@@ -601,7 +602,8 @@ void MainWindowTest::accessibleListCaretFollowsTheKeys() {
   for (int i = 0; i < 40; ++i) lines.push_back("line" + std::to_string(i));
   form_->mmFiles.SetLines(lines);
   form_->mmFiles.SetFocus();
-  QAccessibleInterface* list = Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
   QAccessibleTextInterface* text = list->textInterface();
   for (const int key : keys) QTest::keyClick(Widget("mmFiles"), static_cast<Qt::Key>(key));
 
@@ -624,7 +626,8 @@ void MainWindowTest::accessibleListAndBarFollowARun() {
   }
   QAccessible::setActive(true);
   Show();
-  QAccessibleInterface* list = Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
   QAccessibleInterface* bar = Accessible(QAccessible::ProgressBar, "Progress");
   QVERIFY(list != nullptr && bar != nullptr);
   QVERIFY(bar->valueInterface() != nullptr);
@@ -647,7 +650,8 @@ void MainWindowTest::accessibleListAndBarFollowARun() {
 void MainWindowTest::accessibleListReadsAnyLineOfALongList() {
   QAccessible::setActive(true);
   Show();
-  QAccessibleInterface* list = Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
   QVERIFY(list != nullptr);
   Strings lines(1'000'000);
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "file" + std::to_string(i);
@@ -661,8 +665,7 @@ void MainWindowTest::accessibleListReadsAnyLineOfALongList() {
       text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end);
   QCOMPARE(last, "file999999");
   QCOMPARE(end, text->characterCount());
-  QCOMPARE(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end),
-           "file999998\n");
+  QCOMPARE(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end), "file999998\n");
   QVERIFY(text->characterRect(end).isEmpty());  // far below the lines in sight
 
   form_->mmFiles.SetLines({"only"});
@@ -711,9 +714,10 @@ void MainWindowTest::accessibleFolderFieldTextPieces() {
   QVERIFY(text != nullptr);
   const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
   int found_start = -1, found_end = -1;
-  const QString found = direction < 0   ? text->textBeforeOffset(offset, type, &found_start, &found_end)
-                        : direction > 0 ? text->textAfterOffset(offset, type, &found_start, &found_end)
-                                        : text->textAtOffset(offset, type, &found_start, &found_end);
+  const QString found =
+      direction < 0   ? text->textBeforeOffset(offset, type, &found_start, &found_end)
+      : direction > 0 ? text->textAfterOffset(offset, type, &found_start, &found_end)
+                      : text->textAtOffset(offset, type, &found_start, &found_end);
   QCOMPARE(found, piece);
   QCOMPARE(found_start, start);
   QCOMPARE(found_end, start + piece.size());

@@ -17,9 +17,7 @@ namespace widgets {
 
 namespace {
 
-bool IsWordCharacter(QChar character) {
-  return character.isLetterOrNumber() || character.isMark();
-}
+bool IsWordCharacter(QChar character) { return character.isLetterOrNumber() || character.isMark(); }
 
 // The character at position, a surrogate pair whole; empty past either end.
 TextSpan CharacterAt(const QString& text, int position) {
@@ -57,8 +55,8 @@ TextSpan TextPieceAt(const QString& text, int offset, QAccessible::TextBoundaryT
     case QAccessible::WordBoundary: {
       // A piece starts where a word starts, and at the text's start.
       const auto starts_piece = [&](int position) {
-        return position == 0 || (IsWordCharacter(text[position]) &&
-                                 !IsWordCharacter(text[position - 1]));
+        return position == 0 ||
+               (IsWordCharacter(text[position]) && !IsWordCharacter(text[position - 1]));
       };
       const auto start_at_or_before = [&](int position) {
         while (position > 0 && !starts_piece(position)) --position;
@@ -81,8 +79,8 @@ TextSpan TextPieceAt(const QString& text, int offset, QAccessible::TextBoundaryT
       const int start = start_at_or_before(offset);
       const TextSpan at{start, next_start(start)};
       if (direction == 0) return at;
-      if (direction > 0) return at.end >= length ? TextSpan{length, length}
-                                                 : TextSpan{at.end, next_start(at.end)};
+      if (direction > 0)
+        return at.end >= length ? TextSpan{length, length} : TextSpan{at.end, next_start(at.end)};
       if (at.start == 0) return {0, 0};
       return {start_at_or_before(at.start - 1), at.start};
     }
@@ -105,7 +103,8 @@ class LineEditAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
  public:
-  explicit LineEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+  explicit LineEditAccessible(QLineEdit* edit)
+      : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -320,10 +319,11 @@ void ReportExpanded(QAccessibleInterface* item, bool expanded) {
       QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(item));
   QDBusArgument application;
   application.beginStructure();
-  application << bus.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+  application << bus.baseService()
+              << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
   application.endStructure();
-  QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
-                                                   QStringLiteral("StateChanged"));
+  QDBusMessage signal = QDBusMessage::createSignal(
+      path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
   signal << QStringLiteral("expanded") << (expanded ? 1 : 0) << 0
          << QVariant::fromValue(QDBusVariant(0)) << QVariant::fromValue(application);
   bus.send(signal);

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -144,9 +144,9 @@ QAccessibleInterface* AccessibleForm(const QString& class_name, QObject* object)
 
 // The accessible interfaces of the controls drawn here and of Qt's line edits.
 void InstallFactories() {
-  static const bool installed = (QAccessible::installFactory(AccessibleMemo),
-                                 QAccessible::installFactory(AccessibleForm),
-                                 InstallAccessibleFactories(), true);
+  static const bool installed =
+      (QAccessible::installFactory(AccessibleMemo), QAccessible::installFactory(AccessibleForm),
+       InstallAccessibleFactories(), true);
   (void)installed;
 }
 
@@ -209,9 +209,7 @@ class MemoWidget final : public QAbstractScrollArea {
     const auto& starts = Starts();
     return Clamped(starts[line + 1] - starts[line] - 1);
   }
-  int CharacterCount() const {
-    return lines_.empty() ? 0 : Clamped(Starts().back() - 1);
-  }
+  int CharacterCount() const { return lines_.empty() ? 0 : Clamped(Starts().back() - 1); }
   // The line that holds offset, the last one from the end on.
   int LineOfOffset(int offset) const {
     if (lines_.empty()) return 0;
@@ -776,7 +774,9 @@ void TForm::Close() { WidgetOf(*this)->close(); }
 
 bool TForm::Visible() const { return WidgetOf(*this)->isVisible(); }
 
-void TForm::Announce(const std::string& text) { widgets::Announce(WidgetOf(*this), ShownText(text)); }
+void TForm::Announce(const std::string& text) {
+  widgets::Announce(WidgetOf(*this), ShownText(text));
+}
 
 void TForm::SetMainForm() { static_cast<FormWidget*>(WidgetOf(*this))->is_main_form = true; }
 
