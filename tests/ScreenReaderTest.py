@@ -54,9 +54,6 @@ class Session:
         display = os.read(read_end, 64).decode().strip()
         os.close(read_end)
         os.environ["DISPLAY"] = ":" + display
-        runtime = os.path.join(self.work, "runtime")
-        os.mkdir(runtime, 0o700)
-        os.environ["XDG_RUNTIME_DIR"] = runtime
         self.start([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
         # Asked without starting it, as a second launcher would fight this one.
@@ -65,9 +62,22 @@ class Session:
             ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply=literal",
              "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True,
             check=True).stdout.strip()
-        self.start([REGISTRY], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: has_owner("--bus=" + address, "org.a11y.atspi.Registry"),
-                      "accessibility registry", seconds=60)
+        # The registry now and then fails to take its name on a loaded machine:
+        # started again, it does.
+        registry_log = open(os.path.join(self.work, "registry.log"), "w")
+        for attempt in range(3):
+            registry = self.start([REGISTRY], stdout=registry_log, stderr=subprocess.STDOUT)
+            try:
+                self.wait_for(lambda: has_owner("--bus=" + address, "org.a11y.atspi.Registry"),
+                              "accessibility registry", seconds=30)
+                break
+            except RuntimeError:
+                registry.terminate()
+                registry.wait()
+                if attempt == 2:
+                    with open(registry_log.name) as log:
+                        print("the registry said:\n" + log.read())
+                    raise
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                    HOME=home, LC_ALL="C.UTF-8")
         self.log = open(os.path.join(self.work, "program.log"), "w")
@@ -449,10 +459,17 @@ def main():
         if missing:
             print("SKIPPED: the screen reader's view needs " + ", ".join(missing))
             return SKIPPED
-        env = dict(os.environ, **{INSIDE: "1"})
+        # A runtime folder of its own, for the session bus and all it starts
+        # too, so that no socket is shared with another session on the machine.
+        runtime = tempfile.mkdtemp(prefix="zamblix-runtime-")
+        env = dict(os.environ, **{INSIDE: "1"}, XDG_RUNTIME_DIR=runtime)
         env.pop("DISPLAY", None)
-        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                                program, *arguments[1:]], env=env)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        try:
+            return subprocess.call(["dbus-run-session", "--", sys.executable,
+                                    os.path.abspath(__file__), program, *arguments[1:]], env=env)
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
     if len(arguments) == 3 and arguments[1] == "--bench":
         lines = int(arguments[2])
         print("first questions to a list of %d lines: %.1f ms" % (
