@@ -292,9 +292,6 @@ def run_checks(program):
         check(tree is not None and tree.name == "Select folder :",
               "the picker's tree is named by its title", tree and tree.name)
         depth = len([part for part in home.split("/") if part]) + 1
-        opened = bus.find_event(lambda e: e["type"].startswith("focus") or
-                                (e["type"] == "object:state-changed:focused" and e["detail1"] and
-                                 e["role"] == pyatspi.ROLE_TABLE_CELL))
         opened_on = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_TABLE_CELL and
                                    e["name"] == "home" and e["detail1"] == 1 and
                                    e["type"] in ("focus:", "object:state-changed:focused"))
@@ -315,7 +312,6 @@ def run_checks(program):
                                        e["detail1"] == 0)
             check(collapsed is not None and collapsed["name"] == "home",
                   "closing it says it is collapsed")
-        _ = opened
         path_line = bus.find(picker, lambda node: node.getRole() == pyatspi.ROLE_TEXT,
                              skip_roles=(pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE))
         check(path_line is not None and path_line.name == "Folder:", "the path line is named")
