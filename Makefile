@@ -94,10 +94,15 @@ windows-test: windows-build
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) --target conversion_bench window_bench \
-	  zamblix_headless rename_floor make_legacy_folder
+	  zamblix_headless rename_floor make_legacy_folder zamblix
 	$(BENCH_DIR)/bench/conversion_bench
 	$(BENCH_DIR)/bench/window_bench
 	scripts/bench-processes.sh $(BENCH_DIR)
+	@# A screen reader's first questions to the file list (role, children,
+	@# characters, caret, first and last line), over the accessibility bus.
+	for lines in 10 100000 1000000; do \
+	  /usr/bin/python3 tests/ScreenReaderTest.py $(BENCH_DIR)/app/zamblix --bench $$lines || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WIN64_DIR) $(WIN32_DIR) out

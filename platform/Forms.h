@@ -108,6 +108,8 @@ class TProgressBar final : public TWinControl {
   void SetRange(int minimum, int maximum);
   int Max() const { return maximum_; }
   void SetStep(int step) { step_ = step; }
+  // Names the bar for assistive technology, as no label stands beside it.
+  void SetAccessibleName(const std::string& name);
   // Advances the position by the step, up to the maximum.
   void StepIt();
   int Position() const { return position_; }
@@ -159,6 +161,9 @@ class TForm : public TWinControl {
   bool Visible() const;
   // Makes closing this window end the application's event loop.
   void SetMainForm();
+  // Tells the user of a screen reader what just happened, as a notice from
+  // this window that shows nothing and leaves the focus where it is.
+  void Announce(const std::string& text);
 
  protected:
   TForm();

@@ -435,7 +435,11 @@ void FolderPickerTest::legacyNamesAreItalicWithTheirBytes() {
     QCOMPARE(PathOf(item), path);
     QCOMPARE(item->font(0).italic(), !about.isEmpty());
     QCOMPARE(item->toolTip(0), about);
-    QCOMPARE(item->data(0, Qt::AccessibleDescriptionRole).toString(), about);
+    // A screen reader hears its level and, for a legacy name, what the slant shows.
+    const QString description = item->data(0, Qt::AccessibleDescriptionRole).toString();
+    QVERIFY2(description.startsWith("level "), qPrintable(description));
+    QCOMPARE(description.endsWith(about), true);
+    QCOMPARE(description.contains("Legacy"), !about.isEmpty());
     // Hovered, it shows its tooltip.
     const QPoint centre = tree->visualItemRect(item).center();
     QHelpEvent hover(QEvent::ToolTip, centre, tree->viewport()->mapToGlobal(centre));

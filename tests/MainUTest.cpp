@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,10 +69,16 @@ QAccessibleInterface* Accessible(QAccessible::Role role, const QString& name) {
   return found;
 }
 
-QStringList ItemNames(QAccessibleInterface* list) {
-  QStringList names;
-  for (int i = 0; i < list->childCount(); ++i) names << list->child(i)->text(QAccessible::Name);
-  return names;
+// The lines of an accessible text, as a screen reader reads them one by one.
+QStringList TextLines(QAccessibleInterface* text_object) {
+  QAccessibleTextInterface* text = text_object->textInterface();
+  QStringList lines;
+  for (int offset = 0, start = 0, end = 0; offset < text->characterCount(); offset = end) {
+    QString line = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+    if (line.endsWith(u'\n')) line.chop(1);
+    lines << line;
+  }
+  return lines;
 }
 
 // Runs action the first time the window handles events, which during a run is
@@ -108,8 +115,12 @@ class MainWindowTest : public QObject {
   void accessibleTreeNamesTheControls_data();
   void accessibleTreeNamesTheControls();
   void accessibleListHoldsTheShownLines();
+  void accessibleListCaretFollowsTheKeys_data();
+  void accessibleListCaretFollowsTheKeys();
   void accessibleListAndBarFollowARun();
   void accessibleListReadsAnyLineOfALongList();
+  void accessibleFolderFieldTextPieces_data();
+  void accessibleFolderFieldTextPieces();
 
  private:
   void Show();
@@ -507,10 +518,12 @@ void MainWindowTest::accessibleTreeNamesTheControls_data() {
                         << "btnClose";
   QTest::newRow("folder field") << int(QAccessible::EditableText) << "Folder containing the files :"
                                 << "edtFolder";
-  QTest::newRow("file list") << int(QAccessible::List) << "Files found in this folder :"
+  QTest::newRow("file list") << int(QAccessible::EditableText) << "Files found in this folder :"
                              << "mmFiles";
-  QTest::newRow("progress bar") << int(QAccessible::ProgressBar) << ""
+  QTest::newRow("progress bar") << int(QAccessible::ProgressBar) << "Progress"
                                 << "pbProgress";
+  QTest::newRow("window") << int(QAccessible::Window) << "Quinterel"
+                          << "fmMain";
 }
 
 void MainWindowTest::accessibleTreeNamesTheControls() {
@@ -522,9 +535,10 @@ void MainWindowTest::accessibleTreeNamesTheControls() {
   QAccessibleInterface* object = Accessible(static_cast<QAccessible::Role>(role), name);
   QVERIFY(object != nullptr);
   QCOMPARE(object->object(), Widget(control.toLatin1().constData()));
-  if (role == QAccessible::List || role == QAccessible::EditableText) {
+  if (role == QAccessible::EditableText) {
     QVERIFY(object->state().readOnly);
-    QCOMPARE(object->childCount(), 0);  // empty at start
+    QCOMPARE(object->childCount(), 0);
+    QCOMPARE(object->textInterface()->characterCount(), 0);  // empty at start
     const auto labels = object->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.front().first->text(QAccessible::Name), name);
@@ -537,8 +551,10 @@ void MainWindowTest::accessibleListHoldsTheShownLines() {
   folder_->AddFile("\xCF\xF0\xE8\xE2\xE5\xF2.txt");  // Windows-1251
   QAccessible::setActive(true);
   Show();
-  QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
   QVERIFY(list != nullptr);
+  QVERIFY(list->state().multiLine);
   BrowseTo(folder_->Text());
 
   const std::map<std::string, QString> shown = {
@@ -546,21 +562,62 @@ void MainWindowTest::accessibleListHoldsTheShownLines() {
   QStringList expected;
   for (const std::string& line : Lines(form_->mmFiles)) expected << shown.at(line);
   QCOMPARE(expected.size(), 3);
-  QCOMPARE(ItemNames(list), expected);
+  QCOMPARE(TextLines(list), expected);
+  QAccessibleTextInterface* text = list->textInterface();
+  QCOMPARE(text->text(0, -1), expected.join(u'\n'));
+  QCOMPARE(text->characterCount(), expected.join(u'\n').size());
+  QCOMPARE(text->cursorPosition(), 0);
+  // Each line's characters lie inside the list, one after another.
   const QRect memo = list->rect();
-  for (int i = 0; i < list->childCount(); ++i) {
-    QAccessibleInterface* item = list->child(i);
-    QCOMPARE(item->role(), QAccessible::ListItem);
-    QCOMPARE(item->parent(), list);
-    QCOMPARE(list->indexOfChild(item), i);
-    QCOMPARE(list->child(i), item);  // asked again, the same object
-    QVERIFY(!item->state().invisible);
-    QVERIFY(memo.contains(item->rect()));
-    QCOMPARE(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
+  for (int offset = 0; offset < text->characterCount(); ++offset) {
+    const QRect character = text->characterRect(offset);
+    QVERIFY2(memo.contains(character), qPrintable(QString::number(offset)));
+    QCOMPARE(text->offsetAtPoint(character.center()), offset);
   }
   QCOMPARE(Accessible(QAccessible::EditableText, "Folder containing the files :")
                ->text(QAccessible::Value),
            QString::fromStdString(folder_->Text()));
+}
+
+// Keys move the caret from line start to line start, its line kept in sight.
+// (The events that say so are checked over the accessibility bus.)
+void MainWindowTest::accessibleListCaretFollowsTheKeys_data() {
+  QTest::addColumn<QList<int>>("keys");
+  QTest::addColumn<int>("line");
+  QTest::newRow("Down") << QList<int>{Qt::Key_Down} << 1;
+  QTest::newRow("Down Down Up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
+  QTest::newRow("Up at the top") << QList<int>{Qt::Key_Up} << 0;
+  QTest::newRow("End") << QList<int>{Qt::Key_End} << 39;
+  QTest::newRow("End Down") << QList<int>{Qt::Key_End, Qt::Key_Down} << 39;
+  QTest::newRow("End Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+  QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << -1;  // a page: lines in sight
+}
+
+void MainWindowTest::accessibleListCaretFollowsTheKeys() {
+  QFETCH(QList<int>, keys);
+  QFETCH(int, line);
+  QAccessible::setActive(true);
+  Show();
+  Strings lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("line" + std::to_string(i));
+  form_->mmFiles.SetLines(lines);
+  form_->mmFiles.SetFocus();
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleTextInterface* text = list->textInterface();
+  for (const int key : keys) QTest::keyClick(Widget("mmFiles"), static_cast<Qt::Key>(key));
+
+  int start = 0, end = 0;
+  const QString at_caret =
+      text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+  QCOMPARE(start, text->cursorPosition());
+  if (line < 0) {  // a page down: past the first line, and that line in sight
+    QVERIFY(at_caret != "line0\n");
+    QVERIFY(!text->characterRect(start).isEmpty());
+  } else {
+    QCOMPARE(at_caret.trimmed(), QString("line%1").arg(line));
+  }
+  QVERIFY(!text->characterRect(start).isEmpty());  // the caret's line is in sight
 }
 
 void MainWindowTest::accessibleListAndBarFollowARun() {
@@ -569,13 +626,14 @@ void MainWindowTest::accessibleListAndBarFollowARun() {
   }
   QAccessible::setActive(true);
   Show();
-  QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");
-  QAccessibleInterface* bar = Accessible(QAccessible::ProgressBar, "");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleInterface* bar = Accessible(QAccessible::ProgressBar, "Progress");
   QVERIFY(list != nullptr && bar != nullptr);
   QVERIFY(bar->valueInterface() != nullptr);
   QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
   BrowseTo(folder_->Text());
-  QVERIFY(ItemNames(list).contains(QString::fromUtf8("Џ\u00A0.txt")));
+  QVERIFY(TextLines(list).contains(QString::fromUtf8("Џ\u00A0.txt")));
 
   std::optional<std::pair<int, int>> bar_at_first_entry;
   AtFirstEvents([&] {
@@ -586,32 +644,83 @@ void MainWindowTest::accessibleListAndBarFollowARun() {
 
   QCOMPARE(bar_at_first_entry, std::make_optional(std::pair{1, 4}));
   QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
-  QCOMPARE(ItemNames(list), (QStringList{"А.txt", "Б.txt", "В.txt", "Па.txt"}));
+  QCOMPARE(TextLines(list), (QStringList{"А.txt", "Б.txt", "В.txt", "Па.txt"}));
 }
 
 void MainWindowTest::accessibleListReadsAnyLineOfALongList() {
   QAccessible::setActive(true);
   Show();
-  QAccessibleInterface* list = Accessible(QAccessible::List, "Files found in this folder :");
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
   QVERIFY(list != nullptr);
   Strings lines(1'000'000);
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "file" + std::to_string(i);
   form_->mmFiles.SetLines(lines);
 
-  QCOMPARE(list->childCount(), 1'000'000);
-  QAccessibleInterface* first = list->child(0);
-  QAccessibleInterface* last = list->child(999'999);
-  QCOMPARE(first->text(QAccessible::Name), "file0");
-  QCOMPARE(last->text(QAccessible::Name), "file999999");
-  QCOMPARE(list->indexOfChild(last), 999'999);
-  QVERIFY(!first->state().invisible);
-  QVERIFY(last->state().invisible);  // far below the lines in sight
-  QVERIFY(last->rect().isEmpty());
-  QVERIFY(list->child(1'000'000) == nullptr);
+  QAccessibleTextInterface* text = list->textInterface();
+  QCOMPARE(list->childCount(), 0);
+  int start = 0, end = 0;
+  QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), "file0\n");
+  const QString last =
+      text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end);
+  QCOMPARE(last, "file999999");
+  QCOMPARE(end, text->characterCount());
+  QCOMPARE(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end), "file999998\n");
+  QVERIFY(text->characterRect(end).isEmpty());  // far below the lines in sight
 
   form_->mmFiles.SetLines({"only"});
-  QCOMPARE(list->childCount(), 1);
-  QCOMPARE(list->child(0)->text(QAccessible::Name), "only");
+  QCOMPARE(text->characterCount(), 4);
+  QCOMPARE(TextLines(list), QStringList{"only"});
+}
+
+// Words, characters and sentences of a path, found without Qt's boundary
+// finder, which never returns on a text starting with '/'.
+void MainWindowTest::accessibleFolderFieldTextPieces_data() {
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<int>("boundary");
+  QTest::addColumn<int>("direction");  // -1 before, 0 at, 1 after
+  QTest::addColumn<QString>("piece");
+  QTest::addColumn<int>("start");
+  const int word = QAccessible::WordBoundary;
+  const int character = QAccessible::CharBoundary;
+  QTest::newRow("word at 0") << 0 << word << 0 << "/" << 0;
+  QTest::newRow("word at 2") << 2 << word << 0 << "tmp/" << 1;
+  QTest::newRow("word after 0") << 0 << word << 1 << "tmp/" << 1;
+  QTest::newRow("word before 5") << 5 << word << -1 << "tmp/" << 1;
+  QTest::newRow("word at the end") << 10 << word << 0 << "" << 10;
+  QTest::newRow("word after the last") << 8 << word << 1 << "" << 10;
+  QTest::newRow("word before 0") << 0 << word << -1 << "" << 0;
+  QTest::newRow("word past the end") << 99 << word << 0 << "" << 10;
+  QTest::newRow("word of Cyrillic") << 6 << word << 0 << "Ёж " << 5;
+  QTest::newRow("character at 0") << 0 << character << 0 << "/" << 0;
+  QTest::newRow("character after 0") << 0 << character << 1 << "t" << 1;
+  QTest::newRow("character before 0") << 0 << character << -1 << "" << 0;
+  QTest::newRow("sentence") << 3 << int(QAccessible::SentenceBoundary) << 0 << "/tmp/Ёж x/" << 0;
+  QTest::newRow("line") << 0 << int(QAccessible::LineBoundary) << 0 << "/tmp/Ёж x/" << 0;
+  QTest::newRow("line after") << 0 << int(QAccessible::LineBoundary) << 1 << "" << 10;
+}
+
+void MainWindowTest::accessibleFolderFieldTextPieces() {
+  QFETCH(int, offset);
+  QFETCH(int, boundary);
+  QFETCH(int, direction);
+  QFETCH(QString, piece);
+  QFETCH(int, start);
+  QAccessible::setActive(true);
+  Show();
+  form_->edtFolder.SetText("/tmp/Ёж x/");
+  QAccessibleTextInterface* text =
+      Accessible(QAccessible::EditableText, "Folder containing the files :")->textInterface();
+  QVERIFY(text != nullptr);
+  const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+  int found_start = -1, found_end = -1;
+  const QString found =
+      direction < 0   ? text->textBeforeOffset(offset, type, &found_start, &found_end)
+      : direction > 0 ? text->textAfterOffset(offset, type, &found_start, &found_end)
+                      : text->textAtOffset(offset, type, &found_start, &found_end);
+  QCOMPARE(found, piece);
+  QCOMPARE(found_start, start);
+  QCOMPARE(found_end, start + piece.size());
 }
 
 QTEST_MAIN(MainWindowTest)

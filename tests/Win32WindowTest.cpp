@@ -55,9 +55,9 @@ HWND FindChild(HWND form, const char* window_class, const char* text, LONG_PTR s
   return wanted.hwnd;
 }
 
-// The name assistive technology reads for a control, through the system's
-// accessibility layer.
-std::string AccessibleName(HWND hwnd) {
+// The text assistive technology reads for a control, through the system's
+// accessibility layer: its name or its value.
+std::string AccessibleText(HWND hwnd, bool value) {
   IAccessible* accessible = nullptr;
   // __uuidof, as the import library's IID_IAccessible resolves to a thunk, not the IID.
   if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
@@ -69,9 +69,10 @@ std::string AccessibleName(HWND hwnd) {
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
   BSTR name = nullptr;
-  const HRESULT result = accessible->get_accName(self, &name);
+  const HRESULT result =
+      value ? accessible->get_accValue(self, &name) : accessible->get_accName(self, &name);
   accessible->Release();
-  if (FAILED(result) || name == nullptr) return "(no name)";
+  if (FAILED(result) || name == nullptr) return value ? "(no value)" : "(no name)";
   std::string text(WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr), '\0');
   WideCharToMultiByte(CP_UTF8, 0, name, -1, text.data(), static_cast<int>(text.size()), nullptr,
                       nullptr);
@@ -79,6 +80,8 @@ std::string AccessibleName(HWND hwnd) {
   text.pop_back();  // the terminating zero
   return text;
 }
+
+std::string AccessibleName(HWND hwnd) { return AccessibleText(hwnd, false); }
 
 std::string TextOf(HWND hwnd) {
   std::string text(GetWindowTextLengthA(hwnd) + 1, '\0');
@@ -786,8 +789,17 @@ TEST_F(Win32WindowTest, AssistiveTechnologyNamesTheControls) {
       {convert_, "Convert"},
       {about_, "About"},
       {exit_, "Exit"},
+      {bar_, "Progress"},
   };
   for (const auto& [control, name] : names) EXPECT_EQ(AccessibleName(control), name);
+}
+
+// The list is read as the system's read-only edit: its lines, one a line.
+TEST_F(Win32WindowTest, AssistiveTechnologyReadsTheListsLines) {
+  for (const char* name : {"b.txt", "a.txt", "c.txt"}) folder_.AddFile(name);
+  BrowseTo(folder_.Text());
+  EXPECT_EQ(AccessibleText(memo_, true), "a.txt\r\nb.txt\r\nc.txt");
+  EXPECT_EQ(SendMessageA(memo_, EM_GETLINECOUNT, 0, 0), 3);
 }
 
 }  // namespace

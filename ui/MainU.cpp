@@ -2,6 +2,8 @@
 // conversion code's.
 #include "MainU.h"
 
+#include <string>
+
 #include "ConversionRun.h"
 #include "Dialogs.h"
 #include "FolderListing.h"
@@ -21,6 +23,11 @@ const char kAboutText[] =
     "The Quinterel project\r\n"
     "https://quinterel.example.org\r\n"
     "zamblix@example.org";
+
+// What a screen reader says of the list once it was filled.
+std::string LinesListed(int count) {
+  return std::to_string(count) + (count == 1 ? " line listed" : " lines listed");
+}
 
 }  // namespace
 
@@ -127,6 +134,7 @@ void TfmMain::ApplyLayout() {
   pbProgress.SetRange(0, 100);
   pbProgress.SetStep(1);
   pbProgress.SetPosition(0);
+  pbProgress.SetAccessibleName("Progress");
 }
 
 void TfmMain::FormCreate() { widgets::Application->SetTitle("Zamblix"); }
@@ -156,15 +164,21 @@ void TfmMain::btnBrowseClick() {
   mmFiles.ClearLines();
   mmFiles.SetLines(ListFiles(folder_text));
   btnConvert.SetFocus();
+  Announce("Folder " + folder_text + ", " + LinesListed(mmFiles.LineCount()));
 }
 
 void TfmMain::btnConvertClick() {
   if (converting_) return;  // one run at a time
   converting_ = true;
+  Announce("Conversion started");
   ConversionWindow window(*this);
   conversion::RunConversion(window, file_system_);
   converting_ = false;
-  if (close_requested_) Close();
+  if (close_requested_) {
+    Close();
+    return;
+  }
+  Announce("Conversion finished, " + LinesListed(mmFiles.LineCount()));
 }
 
 std::vector<std::string> TfmMain::ListFiles(const std::string& folder_text) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "Accessibility.h"
 #include "AnsiCodePage.h"
 #include "PosixFileSystem.h"
 #include "ShownText.h"
@@ -85,9 +88,28 @@ std::optional<std::string> SubfolderShownAs(const std::vector<std::string>& subf
   return std::nullopt;
 }
 
+// How deep a folder lies, the root being level 1, as screen readers say it.
+QString LevelOf(const std::string& path) {
+  const auto depth = path == kRoot ? 1 : std::count(path.begin(), path.end(), '/') + 1;
+  return QStringLiteral("level %1").arg(depth);
+}
+
+// The tree's cell that shows item, as screen readers address it.
+QAccessibleInterface* AccessibleCell(QTreeWidget* tree, QTreeWidgetItem* item) {
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(tree);
+  if (item == nullptr || view == nullptr || view->tableInterface() == nullptr) return nullptr;
+  int row = 0;  // among the rows shown, as the accessible tree counts them
+  for (QTreeWidgetItem* above = tree->itemAbove(item); above != nullptr;
+       above = tree->itemAbove(above)) {
+    ++row;
+  }
+  return view->tableInterface()->cellAt(row, 0);
+}
+
 QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, const QIcon& icon) {
   auto* item = new QTreeWidgetItem(QStringList{shown_name});
   item->setData(0, kPathRole, QByteArray::fromStdString(path));
+  item->setData(0, Qt::AccessibleDescriptionRole, LevelOf(path));
   item->setIcon(0, icon);
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   // A legacy name may read exactly as a UTF-8 sibling does: its slant and its
@@ -100,7 +122,7 @@ QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, co
     const QString bytes = QByteArray::fromStdString(name).toHex(' ').toUpper();
     const QString about = FolderPicker::tr("Legacy name (not UTF-8), bytes: %1").arg(bytes);
     item->setToolTip(0, about);
-    item->setData(0, Qt::AccessibleDescriptionRole, about);
+    item->setData(0, Qt::AccessibleDescriptionRole, LevelOf(path) + QStringLiteral(", ") + about);
   }
   return item;
 }
@@ -151,12 +173,19 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   setObjectName("folderPicker");
   setWindowTitle(title);
   tree_->setObjectName("folderTree");
+  tree_->setAccessibleName(title);
+  tree_->installEventFilter(this);
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
   tree_->addTopLevelItem(
       MakeItem(ShownText(kRoot), kRoot, style()->standardIcon(QStyle::SP_DirIcon)));
-  connect(tree_, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem* item) { FillChildren(item); });
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    FillChildren(item);
+    if (QAccessible::isActive()) ReportExpanded(AccessibleCell(tree_, item), true);
+  });
+  connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    if (QAccessible::isActive()) ReportExpanded(AccessibleCell(tree_, item), false);
+  });
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item) { SelectionChanged(item); });
 
@@ -217,10 +246,25 @@ void FolderPicker::accept() {
         path_line_->text(), Qt::ElideMiddle, std::max(layout()->contentsRect().width(), 0));
     message_->setText(tr("There is no such folder: %1").arg(shown_path));
     message_->show();
+    Announce(this, message_->text());
     return;
   }
   chosen_folder_ = *folder;
   QDialog::accept();
+}
+
+bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
+  // Qt announces the tree, not its current folder, as the tree takes the
+  // focus; the folder is announced once the tree has it.
+  if (watched == tree_ && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+    QTimer::singleShot(0, this, [this] {
+      QAccessibleInterface* cell = AccessibleCell(tree_, tree_->currentItem());
+      if (cell == nullptr || !tree_->hasFocus()) return;
+      QAccessibleEvent focused(cell, QAccessible::Focus);
+      QAccessible::updateAccessibility(&focused);
+    });
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FolderPicker::FillChildren(QTreeWidgetItem* item) {

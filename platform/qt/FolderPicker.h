@@ -32,6 +32,7 @@ class FolderPicker final : public QDialog {
 
  protected:
   void accept() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Reads the folder's subfolders into item, once.

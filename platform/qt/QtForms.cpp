@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -17,8 +18,10 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <cassert>
-#include <unordered_map>
+#include <cstdint>
+#include <limits>
 
+#include "Accessibility.h"
 #include "Forms.h"
 #include "ProgramIcon.h"
 #include "ShownText.h"
@@ -79,6 +82,8 @@ void CollectTabChain(QWidget* parent, std::vector<QWidget*>& chain) {
   }
 }
 
+void InstallFactories();
+
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The form's window: it routes Enter and Esc to the default and cancel buttons
@@ -86,6 +91,7 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 class FormWidget final : public QWidget {
  public:
   explicit FormWidget(std::function<bool()> close_query) : close_query_(std::move(close_query)) {
+    InstallFactories();
     // As in a dialog box, a focused button looks like the one Enter clicks, as
     // it is; the default button looks so again once the focus leaves buttons.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -133,21 +139,29 @@ class FormWidget final : public QWidget {
   std::function<bool()> close_query_;
 };
 
+QAccessibleInterface* AccessibleMemo(const QString& class_name, QObject* object);
+QAccessibleInterface* AccessibleForm(const QString& class_name, QObject* object);
+
+// The accessible interfaces of the controls drawn here and of Qt's line edits.
+void InstallFactories() {
+  static const bool installed =
+      (QAccessible::installFactory(AccessibleMemo), QAccessible::installFactory(AccessibleForm),
+       InstallAccessibleFactories(), true);
+  (void)installed;
+}
+
 FormWidget* FormOf(const TControl& control) {
   return dynamic_cast<FormWidget*>(WidgetOf(control)->window());
 }
 
-QAccessibleInterface* AccessibleMemo(const QString& class_name, QObject* object);
-
 // The memo's view: it draws only the lines in sight, straight from the memo's
-// list, so a folder of a million files fills it at once. Enter stays with it
-// rather than reaching the form.
+// list, so a folder of a million files fills it at once. Like the system's
+// read-only edit it has a caret, at the start of its current line, which the
+// arrow keys move; Enter stays with it rather than reaching the form.
 class MemoWidget final : public QAbstractScrollArea {
  public:
   MemoWidget(QWidget* parent, const std::vector<std::string>& lines)
       : QAbstractScrollArea(parent), lines_(lines) {
-    static const bool accessible_memo_known = (QAccessible::installFactory(AccessibleMemo), true);
-    (void)accessible_memo_known;
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -160,6 +174,18 @@ class MemoWidget final : public QAbstractScrollArea {
   int LineCount() const { return static_cast<int>(lines_.size()); }
   // The line as the memo shows it: the one place its bytes become text.
   QString LineText(int line) const { return ShownText(lines_[line]); }
+  int CurrentLine() const { return current_line_; }
+  // Moves the caret to the start of line, scrolling it into sight.
+  void SetCurrentLine(int line);
+  // Shows line, scrolling as little as needed.
+  void ScrollTo(int line) {
+    QScrollBar* bar = verticalScrollBar();
+    if (line < bar->value()) {
+      bar->setValue(line);
+    } else if (line >= bar->value() + VisibleLines()) {
+      bar->setValue(line - VisibleLines() + 1);
+    }
+  }
   // Where the line is drawn in the viewport; empty while it is out of sight.
   QRect LineRect(int line) const {
     const int first = verticalScrollBar()->value();
@@ -176,6 +202,22 @@ class MemoWidget final : public QAbstractScrollArea {
     return line < LineCount() ? line : -1;
   }
 
+  // The text offsets of the lines, joined by one '\n' each, as screen readers
+  // count them: measured once a listing, only while one may ask.
+  int LineStart(int line) const { return Clamped(Starts()[line]); }
+  int LineLength(int line) const {
+    const auto& starts = Starts();
+    return Clamped(starts[line + 1] - starts[line] - 1);
+  }
+  int CharacterCount() const { return lines_.empty() ? 0 : Clamped(Starts().back() - 1); }
+  // The line that holds offset, the last one from the end on.
+  int LineOfOffset(int offset) const {
+    if (lines_.empty()) return 0;
+    const auto& starts = Starts();
+    const auto after = std::upper_bound(starts.begin(), starts.end() - 1, std::int64_t{offset});
+    return std::max(0, static_cast<int>(after - starts.begin()) - 1);
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(viewport());
@@ -187,6 +229,9 @@ class MemoWidget final : public QAbstractScrollArea {
       painter.drawText(kMargin, LineRect(line).top() + ascent, LineText(line));
     }
     if (hasFocus()) {  // nothing else shows that the list holds the focus
+      if (const QRect caret = LineRect(current_line_); !caret.isEmpty() && !lines_.empty()) {
+        painter.drawLine(caret.left(), caret.top(), caret.left(), caret.bottom());
+      }
       QStyleOptionFocusRect frame;
       frame.initFrom(this);
       frame.rect = viewport()->rect();
@@ -210,29 +255,34 @@ class MemoWidget final : public QAbstractScrollArea {
     UpdateScrollRange();
   }
 
+  void mousePressEvent(QMouseEvent* event) override {
+    QAbstractScrollArea::mousePressEvent(event);
+    if (const int line = LineAt(event->position().toPoint()); line >= 0) SetCurrentLine(line);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
-    QScrollBar* bar = verticalScrollBar();
+    const int page = VisibleLines();
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
         break;
       case Qt::Key_Up:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        SetCurrentLine(current_line_ - 1);
         break;
       case Qt::Key_Down:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        SetCurrentLine(current_line_ + 1);
         break;
       case Qt::Key_PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        SetCurrentLine(current_line_ - page);
         break;
       case Qt::Key_PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        SetCurrentLine(current_line_ + page);
         break;
       case Qt::Key_Home:
-        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        SetCurrentLine(0);
         break;
       case Qt::Key_End:
-        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        SetCurrentLine(LineCount() - 1);
         break;
       default:
         QAbstractScrollArea::keyPressEvent(event);
@@ -244,6 +294,10 @@ class MemoWidget final : public QAbstractScrollArea {
  private:
   static constexpr int kMargin = 2;  // between the frame and the text
 
+  static int Clamped(std::int64_t offset) {
+    return static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max()));
+  }
+
   int VisibleLines() const {
     return std::max(1, (viewport()->height() - 2 * kMargin) / fontMetrics().lineSpacing());
   }
@@ -254,93 +308,172 @@ class MemoWidget final : public QAbstractScrollArea {
     verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(lines_.size()) - visible));
   }
 
-  const std::vector<std::string>& lines_;
-};
-
-// One line of the memo as assistive technology sees it: a list item named by
-// its text. Made only when asked for, so a long list costs nothing until read.
-class MemoLineAccessible final : public QAccessibleInterface {
- public:
-  MemoLineAccessible(MemoWidget* memo, int line) : memo_(memo), line_(line) {}
-
-  bool isValid() const override { return memo_ != nullptr && line_ < memo_->LineCount(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override {
-    return memo_ != nullptr ? memo_->window()->windowHandle() : nullptr;
-  }
-  QAccessibleInterface* parent() const override {
-    return QAccessible::queryAccessibleInterface(memo_.data());
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QString text(QAccessible::Text type) const override {
-    return type == QAccessible::Name && isValid() ? memo_->LineText(line_) : QString();
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    const QRect line = isValid() ? memo_->LineRect(line_) : QRect();
-    if (line.isEmpty()) return QRect();
-    return QRect(memo_->viewport()->mapToGlobal(line.topLeft()), line.size());
-  }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    state.readOnly = true;
-    state.invisible = rect().isEmpty();
-    state.offscreen = state.invisible;
-    return state;
-  }
-
-  int line() const { return line_; }
-
- private:
-  QPointer<MemoWidget> memo_;
-  int line_;
-};
-
-// The memo as assistive technology sees it: a read-only list of its lines,
-// named by the label that names the memo.
-class MemoAccessible final : public QAccessibleWidget {
- public:
-  explicit MemoAccessible(MemoWidget* memo) : QAccessibleWidget(memo, QAccessible::List) {}
-  ~MemoAccessible() override { ForgetLines(); }
-
-  // Drops the line items handed out, whose lines are gone.
-  void ForgetLines() {
-    for (const auto& [line, id] : items_) QAccessible::deleteAccessibleInterface(id);
-    items_.clear();
-  }
-
-  int childCount() const override { return Memo()->LineCount(); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto found = items_.find(index); found != items_.end()) {
-      return QAccessible::accessibleInterface(found->second);
+  // Each line's first offset, and one past the text's end plus one.
+  const std::vector<std::int64_t>& Starts() const {
+    if (starts_.size() != lines_.size() + 1) {
+      starts_.assign(1, 0);
+      starts_.reserve(lines_.size() + 1);
+      std::u16string buffer;
+      for (const std::string& line : lines_) {
+        starts_.push_back(starts_.back() + ShownLength(line, buffer) + 1);
+      }
     }
-    auto* item = new MemoLineAccessible(Memo(), index);
-    items_.emplace(index, QAccessible::registerAccessibleInterface(item));
-    return item;
+    return starts_;
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    const auto* item = dynamic_cast<const MemoLineAccessible*>(child);
-    return item != nullptr && item->parent() == this ? item->line() : -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    const int line = Memo()->LineAt(Memo()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return line < 0 ? nullptr : child(line);
+
+  const std::vector<std::string>& lines_;
+  int current_line_ = 0;
+  mutable std::vector<std::int64_t> starts_;  // measured when first asked after a change
+  QString excerpt_;  // the first lines, as the last change event carried them
+};
+
+// The memo as screen readers see it, as they see the system's read-only
+// edit: multi-line text named by its label, with a caret at the start of the
+// current line. Every answer costs the same however many lines there are.
+class MemoAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit MemoAccessible(MemoWidget* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
   }
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     state.readOnly = true;
+    state.multiLine = true;
     return state;
+  }
+  // One text: its viewport and scroll bars are no objects of their own.
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override {
+    return Memo()->LineCount() == 0 ? 0 : Memo()->LineStart(Memo()->CurrentLine());
+  }
+  void setCursorPosition(int position) override {
+    Memo()->SetCurrentLine(Memo()->LineOfOffset(position));
+  }
+  QString text(int start, int end) const override {
+    const int count = characterCount();
+    start = std::clamp(start, 0, count);
+    end = end < 0 ? count : std::clamp(end, start, count);
+    QString text;
+    for (int line = Memo()->LineOfOffset(start); start < end; ++line) {
+      const QString piece = WithNewline(line);
+      const int from = start - Memo()->LineStart(line);
+      const int taken = std::min<int>(static_cast<int>(piece.size()) - from, end - start);
+      text += piece.mid(from, taken);
+      start += taken;
+    }
+    return text;
+  }
+  int characterCount() const override { return Memo()->CharacterCount(); }
+  QRect characterRect(int offset) const override {
+    if (Memo()->LineCount() == 0) return QRect();
+    const int line = Memo()->LineOfOffset(offset);
+    const QRect line_rect = Memo()->LineRect(line);
+    if (line_rect.isEmpty()) return QRect();
+    const QString shown = Memo()->LineText(line);
+    const int column = std::clamp(offset - Memo()->LineStart(line), 0, int(shown.size()));
+    const QFontMetrics metrics = Memo()->fontMetrics();
+    const int x = line_rect.left() + metrics.horizontalAdvance(shown.left(column));
+    const int width = column < shown.size() ? metrics.horizontalAdvance(shown.mid(column, 1)) : 1;
+    const QPoint top_left = Memo()->viewport()->mapToGlobal(QPoint(x, line_rect.top()));
+    return QRect(top_left, QSize(width, line_rect.height()));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = Memo()->viewport()->mapFromGlobal(point);
+    const int line = Memo()->LineAt(local);
+    if (line < 0) return -1;
+    const QString shown = Memo()->LineText(line);
+    const QFontMetrics metrics = Memo()->fontMetrics();
+    int column = 0;
+    while (column < shown.size() &&
+           Memo()->LineRect(line).left() + metrics.horizontalAdvance(shown.left(column + 1)) <=
+               local.x()) {
+      ++column;
+    }
+    return Memo()->LineStart(line) + column;
+  }
+  void scrollToSubstring(int start, int) override {
+    if (Memo()->LineCount() > 0) Memo()->ScrollTo(Memo()->LineOfOffset(start));
+  }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                           int* end) const override {
+    return Piece(offset, boundary, -1, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                       int* end) const override {
+    return Piece(offset, boundary, 0, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                          int* end) const override {
+    return Piece(offset, boundary, 1, start, end);
   }
 
  private:
   MemoWidget* Memo() const { return static_cast<MemoWidget*>(widget()); }
 
-  mutable std::unordered_map<int, QAccessible::Id> items_;  // by line
+  // The line as it stands in the text: with the '\n' that ends all but the last.
+  QString WithNewline(int line) const {
+    QString shown = Memo()->LineText(line);
+    if (line + 1 < Memo()->LineCount()) shown += u'\n';
+    return shown;
+  }
+
+  // Lines, sentences and paragraphs are the memo's lines; characters and words
+  // are found within a line, going on into the next or the previous one.
+  QString Piece(int offset, QAccessible::TextBoundaryType boundary, int direction, int* start,
+                int* end) const {
+    *start = *end = 0;
+    const int count = Memo()->LineCount();
+    if (count == 0) return QString();
+    if (boundary == QAccessible::NoBoundary) {
+      *end = characterCount();
+      return text(0, *end);
+    }
+    offset = std::clamp(offset, 0, characterCount());
+    int line = Memo()->LineOfOffset(offset);
+    if (boundary != QAccessible::CharBoundary && boundary != QAccessible::WordBoundary) {
+      line += direction;
+      if (line < 0 || line >= count) {
+        *start = *end = line < 0 ? 0 : characterCount();
+        return QString();
+      }
+      *start = Memo()->LineStart(line);
+      const QString piece = WithNewline(line);
+      *end = *start + static_cast<int>(piece.size());
+      return piece;
+    }
+    QString piece = WithNewline(line);
+    TextSpan span = TextPieceAt(piece, offset - Memo()->LineStart(line), boundary, direction);
+    if (span.start == span.end && direction != 0) {  // past this line: the next or previous one
+      line += direction;
+      if (line < 0 || line >= count) {
+        *start = *end = line < 0 ? 0 : characterCount();
+        return QString();
+      }
+      piece = WithNewline(line);
+      span = TextPieceAt(piece, direction < 0 ? static_cast<int>(piece.size()) : 0, boundary,
+                         direction < 0 ? -1 : 0);
+    }
+    *start = Memo()->LineStart(line) + span.start;
+    *end = Memo()->LineStart(line) + span.end;
+    return piece.mid(span.start, span.end - span.start);
+  }
 };
 
 QAccessibleInterface* AccessibleMemo(const QString&, QObject* object) {
@@ -348,15 +481,53 @@ QAccessibleInterface* AccessibleMemo(const QString&, QObject* object) {
   return nullptr;
 }
 
+// A form is a top-level window, a frame to screen readers, named by its title.
+QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
+  if (auto* form = dynamic_cast<FormWidget*>(object)) {
+    return new QAccessibleWidget(form, QAccessible::Window);
+  }
+  return nullptr;
+}
+
+// The first lines of a memo, up to a bound: what a change event carries, so
+// that refilling a memo of a million lines sends a message of bounded size.
+QString Excerpt(const MemoWidget& memo) {
+  constexpr int kExcerptCharacters = 4096;
+  QString excerpt;
+  for (int line = 0; line < memo.LineCount() && excerpt.size() < kExcerptCharacters; ++line) {
+    if (line > 0) excerpt += u'\n';
+    excerpt += memo.LineText(line);
+  }
+  return excerpt.left(kExcerptCharacters);
+}
+
+void MemoWidget::SetCurrentLine(int line) {
+  line = std::clamp(line, 0, std::max(0, LineCount() - 1));
+  ScrollTo(line);
+  if (line == current_line_) return;
+  current_line_ = line;
+  viewport()->update();
+  if (!QAccessible::isActive()) return;
+  QAccessibleTextCursorEvent moved(this, LineStart(line));
+  QAccessible::updateAccessibility(&moved);
+}
+
 void MemoWidget::LinesChanged() {
+  starts_.clear();
+  const QString before = excerpt_;
+  excerpt_ = QString();
+  current_line_ = 0;
   UpdateScrollRange();
   verticalScrollBar()->setValue(0);
   viewport()->update();
   if (!QAccessible::isActive()) return;
-  static_cast<MemoAccessible*>(QAccessible::queryAccessibleInterface(this))->ForgetLines();
-  // As Qt's own lists announce a new model: readers ask for the items again.
-  QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
-  QAccessible::updateAccessibility(&event);
+  // Measured now, while the listing is made, so that a reader's first
+  // questions find the offsets ready.
+  (void)Starts();
+  excerpt_ = Excerpt(*this);
+  if (before.isEmpty() && excerpt_.isEmpty()) return;
+  QAccessibleTextUpdateEvent changed(this, 0, before, excerpt_);
+  QAccessible::updateAccessibility(&changed);
 }
 
 // The progress bar's view. Qt redraws a bar for every new value; this one
@@ -536,6 +707,10 @@ TProgressBar::TProgressBar(TWinControl& parent)
   Update();
 }
 
+void TProgressBar::SetAccessibleName(const std::string& name) {
+  As<ProgressWidget>(*this)->setAccessibleName(ShownText(name));
+}
+
 void TProgressBar::Update() { As<ProgressWidget>(*this)->Show(minimum_, maximum_, position_); }
 
 // --- TPanel, TBevel, TImage ---
@@ -599,6 +774,10 @@ void TForm::Close() { WidgetOf(*this)->close(); }
 
 bool TForm::Visible() const { return WidgetOf(*this)->isVisible(); }
 
+void TForm::Announce(const std::string& text) {
+  widgets::Announce(WidgetOf(*this), ShownText(text));
+}
+
 void TForm::SetMainForm() { static_cast<FormWidget*>(WidgetOf(*this))->is_main_form = true; }
 
 // --- TApplication ---
@@ -610,6 +789,7 @@ void TApplication::Initialize() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives until the process ends
   }
+  InstallFactories();
   QApplication::setWindowIcon(QIcon(ProgramIcon()));
   QApplication::setDesktopFileName(QStringLiteral("org.example.quinterel"));
 }

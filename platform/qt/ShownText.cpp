@@ -20,4 +20,16 @@ QString ShownText(std::string_view bytes) {
   }
 }
 
+int ShownLength(std::string_view bytes, std::u16string& buffer) {
+  std::size_t length = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = bytes.find('/', start);
+    platform::ShowName(bytes.substr(start, slash - start), buffer);
+    length += buffer.size();
+    if (slash == std::string_view::npos) return static_cast<int>(length);
+    ++length;
+    start = slash + 1;
+  }
+}
+
 }  // namespace widgets

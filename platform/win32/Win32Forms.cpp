@@ -731,6 +731,12 @@ TProgressBar::TProgressBar(TWinControl& parent)
   Update();
 }
 
+// The bar shows no text: its window text is only the name the system's
+// accessibility layer reads for it.
+void TProgressBar::SetAccessibleName(const std::string& name) {
+  SetWindowTextA(HandleOf(*this), name.c_str());
+}
+
 void TProgressBar::Update() {
   const HWND bar = HandleOf(*this);
   SendMessageA(bar, PBM_SETRANGE32, minimum_, maximum_);
@@ -824,6 +830,10 @@ void TForm::Show() {
 void TForm::Close() { SendMessageA(HandleOf(*this), WM_CLOSE, 0, 0); }
 
 bool TForm::Visible() const { return IsWindowVisible(HandleOf(*this)) != FALSE; }
+
+// Screen readers on Windows read the list and the bar as the system's own
+// controls; a notice needs UI Automation, which these controls do without.
+void TForm::Announce(const std::string&) {}
 
 void TForm::SetMainForm() { application_state.main_form = HandleOf(*this); }
 

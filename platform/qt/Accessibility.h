@@ -1,0 +1,39 @@
+// What the Qt window classes add to Qt's accessibility: text boundaries that
+// never reach Qt's own boundary finder, line edits answered through them,
+// spoken notices, and the events Qt's AT-SPI bridge does not pass on.
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace widgets {
+
+// A half-open range of UTF-16 offsets into a text.
+struct TextSpan {
+  int start = 0;
+  int end = 0;
+};
+
+// The piece of text that holds offset, or that stands just before or after
+// that piece, for a character, word, sentence or line boundary. A word is a
+// run of letters and digits with what follows it up to the next word; a
+// sentence and a line are the whole text, which holds one line. Works on the
+// text alone, in time linear in its length, for any text and offset.
+TextSpan TextPieceAt(const QString& text, int offset, QAccessible::TextBoundaryType boundary,
+                     int direction);  // -1 before, 0 at, 1 after
+
+// Registers the program's accessible interfaces: its line edits answer text
+// boundaries themselves. Idempotent.
+void InstallAccessibleFactories();
+
+// Speaks text to the user of a screen reader as a notice from window, without
+// showing anything or moving the focus.
+void Announce(QWidget* window, const QString& text);
+
+// Tells screen readers that the tree item behind item was opened or closed,
+// which Qt's bridge does not report.
+void ReportExpanded(QAccessibleInterface* item, bool expanded);
+
+}  // namespace widgets
