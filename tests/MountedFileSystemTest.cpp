@@ -15,6 +15,7 @@
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "MountedFolder.h"
+#include "NameTable.h"
 #include "PosixFileSystem.h"
 #include "RecordingWindow.h"
 
@@ -110,6 +111,36 @@ TEST_P(MountedRunTest, ConvertsKeepsATakenNameAndRepairsADoubleName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, MountedRunTest, testing::ValuesIn(kMountCases),
+                         [](const auto& info) { return MountedFolder::NameOf(info.param.kind); });
+
+// Every form a DOS name reaches a disk in, over each file system: where only
+// UTF-8 is taken (NTFS and exFAT, as Windows formats them), every DOS name is a
+// reading of its bytes, and each must still end as the word.
+class MountedNamesTest : public testing::TestWithParam<MountCase> {};
+
+TEST_P(MountedNamesTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
+  const MountCase& c = GetParam();
+  MountedFolder mount(c.kind);
+  if (!mount.Unavailable().empty()) {
+    GTEST_SKIP() << MountedFolder::NameOf(c.kind) << " cannot be mounted: " << mount.Unavailable();
+  }
+  std::map<std::string, Contents> expected;
+  for (const testing_support::NameRow& row : testing_support::NameTable()) {
+    if (!c.raw_names && !platform::IsValidUtf8(row.on_disk)) continue;  // refused: EILSEQ
+    AddFile(mount, row.on_disk, row.on_disk);
+    expected[row.after] = {row.on_disk, 1};
+  }
+  platform::PosixFileSystem files;
+  RecordingWindow window;
+  window.folder_text = mount.Text();
+  window.entries = ListFiles(files, mount.Text());
+  RunConversion(window, files);
+  const std::string fresh = mount.FreshView();
+  ASSERT_FALSE(fresh.empty()) << mount.Unavailable();
+  EXPECT_EQ(FilesIn(fresh), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, MountedNamesTest, testing::ValuesIn(kMountCases),
                          [](const auto& info) { return MountedFolder::NameOf(info.param.kind); });
 
 }  // namespace
