@@ -74,6 +74,20 @@ void AddFile(const MountedFolder& mount, const std::string& name, const std::str
   std::ofstream(mount.Path(name), std::ios::binary) << contents;
 }
 
+// Browse, then Convert, over the mount; then every name it holds, seen past
+// the mount's caches, with its file's contents and link count. Empty when the
+// file system cannot be looked at afresh.
+std::map<std::string, Contents> FilesAfterConverting(MountedFolder& mount) {
+  platform::PosixFileSystem files;
+  RecordingWindow window;
+  window.folder_text = mount.Text();
+  window.entries = ListFiles(files, mount.Text());
+  RunConversion(window, files);
+  const std::string fresh = mount.FreshView();
+  if (fresh.empty()) ADD_FAILURE() << mount.Unavailable();
+  return fresh.empty() ? std::map<std::string, Contents>() : FilesIn(fresh);
+}
+
 class MountedRunTest : public testing::TestWithParam<MountCase> {};
 
 // A legacy name converted; one whose new name is taken left as it was, with
@@ -100,25 +114,13 @@ TEST_P(MountedRunTest, ConvertsKeepsATakenNameAndRepairsADoubleName) {
     expected["Счет.txt"] = {"bill", 1};
   }
 
-  platform::PosixFileSystem files;
-  RecordingWindow window;
-  window.folder_text = mount.Text();
-  window.entries = ListFiles(files, mount.Text());
-  RunConversion(window, files);
-  const std::string fresh = mount.FreshView();
-  ASSERT_FALSE(fresh.empty()) << mount.Unavailable();
-  EXPECT_EQ(FilesIn(fresh), expected);
+  EXPECT_EQ(FilesAfterConverting(mount), expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(FileSystems, MountedRunTest, testing::ValuesIn(kMountCases),
-                         [](const auto& info) { return MountedFolder::NameOf(info.param.kind); });
 
 // Every form a DOS name reaches a disk in, over each file system: where only
 // UTF-8 is taken (NTFS and exFAT, as Windows formats them), every DOS name is a
 // reading of its bytes, and each must still end as the word.
-class MountedNamesTest : public testing::TestWithParam<MountCase> {};
-
-TEST_P(MountedNamesTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
+TEST_P(MountedRunTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
   const MountCase& c = GetParam();
   MountedFolder mount(c.kind);
   if (!mount.Unavailable().empty()) {
@@ -130,17 +132,10 @@ TEST_P(MountedNamesTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) 
     AddFile(mount, row.on_disk, row.on_disk);
     expected[row.after] = {row.on_disk, 1};
   }
-  platform::PosixFileSystem files;
-  RecordingWindow window;
-  window.folder_text = mount.Text();
-  window.entries = ListFiles(files, mount.Text());
-  RunConversion(window, files);
-  const std::string fresh = mount.FreshView();
-  ASSERT_FALSE(fresh.empty()) << mount.Unavailable();
-  EXPECT_EQ(FilesIn(fresh), expected);
+  EXPECT_EQ(FilesAfterConverting(mount), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, MountedNamesTest, testing::ValuesIn(kMountCases),
+INSTANTIATE_TEST_SUITE_P(FileSystems, MountedRunTest, testing::ValuesIn(kMountCases),
                          [](const auto& info) { return MountedFolder::NameOf(info.param.kind); });
 
 }  // namespace

@@ -45,15 +45,35 @@ class Session:
     """A virtual display, the accessibility bus and registry, and the program."""
 
     def __init__(self, program, home):
-        self.processes = []
-        self.work = tempfile.mkdtemp(prefix="zamblix-a11y-")
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        display = os.read(read_end, 64).decode().strip()
-        os.close(read_end)
+        # Now and then, on a loaded machine, the display or the registry never
+        # comes up: a fresh display, bus and registry do. The program itself is
+        # started only once they are there, and what it answers is never retried.
+        for attempt in range(3):
+            self.processes = []
+            self.program = None
+            self.work = tempfile.mkdtemp(prefix="zamblix-a11y-")
+            try:
+                self.start_session(program, home)
+                return
+            except RuntimeError as failure:
+                print("setting up the session failed (%s)%s" % (
+                    failure, ", trying again" if attempt < 2 else ""))
+                self.close()
+                if attempt == 2:
+                    raise
+
+    def start_session(self, program, home):
+        # A display number nothing holds, as xvfb-run picks one.
+        display = next(str(number) for number in range(90, 400)
+                       if not os.path.exists("/tmp/.X%d-lock" % number))
+        self.start(["Xvfb", ":" + display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                   stderr=open(os.path.join(self.work, "display.log"), "w"))
         os.environ["DISPLAY"] = ":" + display
+        # The bus launcher and the registry find each other through the display:
+        # it must take connections before either starts.
+        self.wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
+                                             capture_output=True).returncode == 0,
+                      "display :" + display, log=os.path.join(self.work, "display.log"))
         self.start([LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
         # Asked without starting it, as a second launcher would fight this one.
@@ -62,22 +82,11 @@ class Session:
             ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply=literal",
              "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True,
             check=True).stdout.strip()
-        # The registry now and then fails to take its name on a loaded machine:
-        # started again, it does.
-        registry_log = open(os.path.join(self.work, "registry.log"), "w")
-        for attempt in range(3):
-            registry = self.start([REGISTRY], stdout=registry_log, stderr=subprocess.STDOUT)
-            try:
-                self.wait_for(lambda: has_owner("--bus=" + address, "org.a11y.atspi.Registry"),
-                              "accessibility registry", seconds=30)
-                break
-            except RuntimeError:
-                registry.terminate()
-                registry.wait()
-                if attempt == 2:
-                    with open(registry_log.name) as log:
-                        print("the registry said:\n" + log.read())
-                    raise
+        registry_log = os.path.join(self.work, "registry.log")
+        self.start([REGISTRY], stdout=open(registry_log, "w"), stderr=subprocess.STDOUT)
+        self.wait_for(lambda: has_owner("--bus=" + address, "org.a11y.atspi.Registry"),
+                      "accessibility registry", seconds=30,
+                      log=registry_log)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                    HOME=home, LC_ALL="C.UTF-8")
         self.log = open(os.path.join(self.work, "program.log"), "w")
@@ -89,13 +98,17 @@ class Session:
         return process
 
     @staticmethod
-    def wait_for(condition, what, seconds=20):
+    def wait_for(condition, what, seconds=20, log=None):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if condition():
                 return
             time.sleep(0.1)
-        raise RuntimeError("no " + what)
+        said = ""
+        if log is not None:
+            with open(log) as text:
+                said = "; it said: " + text.read()[-500:]
+        raise RuntimeError("no " + what + said)
 
     def program_log(self):
         self.log.flush()
@@ -103,7 +116,7 @@ class Session:
             return log.read()
 
     def close(self):
-        if self.program.poll() not in (None, 0):
+        if self.program is not None and self.program.poll() not in (None, 0):
             print("the program ended with %s:\n%s" % (self.program.returncode, self.program_log()))
         for process in reversed(self.processes):  # the program first, the display last
             if process.poll() is None:
