@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -95,6 +96,7 @@ class MainWindowTest : public QObject {
   void cleanup();
 
   void startsEmptyWithFocusOnBrowse();
+  void placedOnTheScreen();
   void layout_data();
   void layout();
   void tabWalksTheControlsInTheirOrder();
@@ -167,6 +169,25 @@ void MainWindowTest::BrowseTo(const std::string& folder) {
   dialogs_.answer = folder;
   form_->btnBrowse.Click();
   dialogs_.answer.reset();
+}
+
+// At its place, or kept on a screen too small for it once scaled (a run of
+// its own sets QT_SCALE_FACTOR=2 for this).
+void MainWindowTest::placedOnTheScreen() {
+  Show();
+  QWidget* window = Widget("fmMain");
+  const QRect screen = window->screen()->availableGeometry();
+  const QPoint place = window->pos();
+  if (screen.contains(QRect(QPoint(340, 112), window->size()))) {
+    QCOMPARE(place, QPoint(340, 112));
+  }
+  QVERIFY2(place.x() >= screen.left() && place.y() >= screen.top(),
+           qPrintable(QString("%1,%2 on %3x%4").arg(place.x()).arg(place.y())
+                          .arg(screen.width()).arg(screen.height())));
+  // Scaled, a logical pixel's edge may round one way or the other.
+  QVERIFY2(window->geometry().right() <= screen.right() + 1,
+           qPrintable(QString("right edge %1 on %2").arg(window->geometry().right())
+                          .arg(screen.right())));
 }
 
 void MainWindowTest::startsEmptyWithFocusOnBrowse() {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -758,6 +759,11 @@ void TForm::SetCaption(const std::string& caption) {
 void TForm::SetPlacement(int left, int top, int client_width, int client_height) {
   QWidget* window = WidgetOf(*this);
   window->setFixedSize(client_width, client_height);
+  // Scaled up (QT_SCALE_FACTOR), the fixed place may lie off a small screen:
+  // the window stays on it, its top left corner first.
+  const QRect screen = window->screen()->availableGeometry();
+  left = std::max(screen.left(), std::min(left, screen.right() + 1 - client_width));
+  top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - client_height));
   window->move(left, top);
 }
 
