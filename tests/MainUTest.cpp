@@ -107,6 +107,7 @@ class MainWindowTest : public QObject {
   void browse_data();
   void browse();
   void browseAtTheRootAddsNoSecondSeparator();
+  void browseShowsConvertAsTheButtonEnterClicks();
   void browseIntoACyrillicFolderShowsItsName();
   void convertRenamesAndRefreshesTheList();
   void convertWithNoFolderListsTheCurrentDirectory();
@@ -394,6 +395,20 @@ void MainWindowTest::browse() {
   QCOMPARE(Lines(form_->mmFiles),
            after.isEmpty() ? Strings{"in-current-directory"} : (Strings{"a.txt", "b.txt"}));
   QVERIFY(form_->btnConvert.Focused());
+}
+
+// Without a window manager the window is not active again when the picker
+// closes; Convert must still look like the button Enter clicks.
+void MainWindowTest::browseShowsConvertAsTheButtonEnterClicks() {
+  Show();
+  auto* about = qobject_cast<QPushButton*>(Widget("btnAbout"));
+  auto* convert = qobject_cast<QPushButton*>(Widget("btnConvert"));
+  form_->btnAbout.SetFocus();
+  QVERIFY(about->isDefault());
+  QApplication::setActiveWindow(nullptr);
+  BrowseTo(folder_->Text());
+  QVERIFY(convert->isDefault());
+  QVERIFY(!about->isDefault());
 }
 
 void MainWindowTest::browseAtTheRootAddsNoSecondSeparator() {

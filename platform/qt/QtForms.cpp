@@ -93,16 +93,22 @@ class FormWidget final : public QWidget {
  public:
   explicit FormWidget(std::function<bool()> close_query) : close_query_(std::move(close_query)) {
     InstallFactories();
-    // As in a dialog box, a focused button looks like the one Enter clicks, as
-    // it is; the default button looks so again once the focus leaves buttons.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now == nullptr || now->window() != this) return;
-      auto* focused_button = qobject_cast<QPushButton*>(now);
-      for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setDefault(focused_button != nullptr ? button == focused_button
-                                                     : button == default_button);
-      }
-    });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { ShowEntersButton(now); });
+  }
+
+  // As in a dialog box, a focused button looks like the one Enter clicks, as
+  // it is; the default button looks so again once the focus leaves buttons.
+  // Told of every focus change, and of focus given while the window is not
+  // active (after a dialog, without a window manager), which Qt reports only
+  // once the window is active again.
+  void ShowEntersButton(QWidget* now) {
+    if (now == nullptr || now->window() != this) return;
+    auto* focused_button = qobject_cast<QPushButton*>(now);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+      button->setDefault(focused_button != nullptr ? button == focused_button
+                                                   : button == default_button);
+    }
   }
 
   QPushButton* default_button = nullptr;
@@ -595,7 +601,11 @@ void TWinControl::SetTabOrder(int tab_order) {
   WidgetOf(*this)->setProperty(kTabOrderProperty, tab_order);
 }
 
-void TWinControl::SetFocus() { WidgetOf(*this)->setFocus(Qt::OtherFocusReason); }
+void TWinControl::SetFocus() {
+  QWidget* widget = WidgetOf(*this);
+  widget->setFocus(Qt::OtherFocusReason);
+  if (auto* form = dynamic_cast<FormWidget*>(widget->window())) form->ShowEntersButton(widget);
+}
 
 bool TWinControl::Focused() const { return WidgetOf(*this)->hasFocus(); }
 
