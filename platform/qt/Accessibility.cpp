@@ -100,7 +100,7 @@ namespace {
 // finder for words and sentences, which never returns on a text that starts
 // with '/', as every path does; this one finds them itself.
 class LineEditAccessible final : public QAccessibleWidget,
-                                 public QAccessibleTextInterface,
+                                 public PieceTextInterface,
                                  public QAccessibleEditableTextInterface {
  public:
   explicit LineEditAccessible(QLineEdit* edit)
@@ -170,23 +170,6 @@ class LineEditAccessible final : public QAccessibleWidget,
     return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
   }
   void scrollToSubstring(int, int end) override { Edit()->setCursorPosition(end); }
-  QString attributes(int, int* start, int* end) const override {
-    *start = 0;
-    *end = characterCount();
-    return QString();
-  }
-  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                           int* end) const override {
-    return Piece(offset, boundary, -1, start, end);
-  }
-  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                       int* end) const override {
-    return Piece(offset, boundary, 0, start, end);
-  }
-  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                          int* end) const override {
-    return Piece(offset, boundary, 1, start, end);
-  }
 
   // --- editable text: refused while the edit is read-only ---
   void deleteText(int start, int end) override { replaceText(start, end, QString()); }
@@ -208,7 +191,7 @@ class LineEditAccessible final : public QAccessibleWidget,
   QString Shown() const { return Edit()->displayText(); }
 
   QString Piece(int offset, QAccessible::TextBoundaryType boundary, int direction, int* start,
-                int* end) const {
+                int* end) const override {
     const QString shown = Shown();
     const TextSpan span = TextPieceAt(shown, offset, boundary, direction);
     *start = span.start;

@@ -24,6 +24,35 @@ struct TextSpan {
 TextSpan TextPieceAt(const QString& text, int offset, QAccessible::TextBoundaryType boundary,
                      int direction);  // -1 before, 0 at, 1 after
 
+// A text interface whose offset queries come from one Piece: the text that
+// holds offset, or stands just before or after it, with its span. The text
+// carries no attributes.
+class PieceTextInterface : public QAccessibleTextInterface {
+ public:
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                           int* end) const override {
+    return Piece(offset, boundary, -1, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                       int* end) const override {
+    return Piece(offset, boundary, 0, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                          int* end) const override {
+    return Piece(offset, boundary, 1, start, end);
+  }
+
+ protected:
+  virtual QString Piece(int offset, QAccessible::TextBoundaryType boundary,
+                        int direction,  // -1 before, 0 at, 1 after
+                        int* start, int* end) const = 0;
+};
+
 // Registers the program's accessible interfaces: its line edits answer text
 // boundaries themselves. Idempotent.
 void InstallAccessibleFactories();

@@ -337,7 +337,7 @@ class MemoWidget final : public QAbstractScrollArea {
 // The memo as screen readers see it, as they see the system's read-only
 // edit: multi-line text named by its label, with a caret at the start of the
 // current line. Every answer costs the same however many lines there are.
-class MemoAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+class MemoAccessible final : public QAccessibleWidget, public PieceTextInterface {
  public:
   explicit MemoAccessible(MemoWidget* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
 
@@ -413,23 +413,6 @@ class MemoAccessible final : public QAccessibleWidget, public QAccessibleTextInt
   void scrollToSubstring(int start, int) override {
     if (Memo()->LineCount() > 0) Memo()->ScrollTo(Memo()->LineOfOffset(start));
   }
-  QString attributes(int, int* start, int* end) const override {
-    *start = 0;
-    *end = characterCount();
-    return QString();
-  }
-  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                           int* end) const override {
-    return Piece(offset, boundary, -1, start, end);
-  }
-  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                       int* end) const override {
-    return Piece(offset, boundary, 0, start, end);
-  }
-  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                          int* end) const override {
-    return Piece(offset, boundary, 1, start, end);
-  }
 
  private:
   MemoWidget* Memo() const { return static_cast<MemoWidget*>(widget()); }
@@ -444,7 +427,7 @@ class MemoAccessible final : public QAccessibleWidget, public QAccessibleTextInt
   // Lines, sentences and paragraphs are the memo's lines; characters and words
   // are found within a line, going on into the next or the previous one.
   QString Piece(int offset, QAccessible::TextBoundaryType boundary, int direction, int* start,
-                int* end) const {
+                int* end) const override {
     *start = *end = 0;
     const int count = Memo()->LineCount();
     if (count == 0) return QString();
