@@ -6,7 +6,7 @@
 int main() {
   widgets::Application->Initialize();
   const auto file_system = platform::MakeSystemFileSystem();
-  TfmMain main_window(*file_system);
+  TfmMain main_window(*file_system, platform::SystemNameRule());
   fmMain = &main_window;
   widgets::Application->Run(main_window);
   fmMain = nullptr;

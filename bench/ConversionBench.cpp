@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SystemFileSystem.h"
 #include "BenchSupport.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -53,7 +54,7 @@ void BM_HeadlessRun(benchmark::State& state) {
         window.folder_text = folder.Text();
         window.entries = ListFiles(files, folder.Text());
       },
-      [&] { RunConversion(window, files); });
+      [&] { RunConversion(window, files, platform::SystemNameRule()); });
 }
 
 constexpr int kFolderSizes[] = {1'000, 10'000, 100'000, 1'000'000};
@@ -83,7 +84,7 @@ int PeakRunChild(const std::string& folder_text) {
   if (folder_text != "-") {
     window.folder_text = folder_text;
     window.entries = ListFiles(files, folder_text);
-    RunConversion(window, files);
+    RunConversion(window, files, platform::SystemNameRule());
   }
   std::printf("%ld\n", PeakKilobytes());
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SystemFileSystem.h"
 #include "BenchSupport.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   bench::HeadlessWindow window;
   window.folder_text = argv[argc - 1];
   window.entries = conversion::ListFiles(files, window.folder_text);
-  conversion::RunConversion(window, files);
+  conversion::RunConversion(window, files, platform::SystemNameRule());
   if (peak) std::printf("%ld\n", bench::PeakKilobytes());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "SystemFileSystem.h"
 #include "BenchSupport.h"
 #include "Dialogs.h"
 #include "MainU.h"
@@ -52,7 +53,7 @@ void BrowseTo(TfmMain& window, const std::string& folder_text) {
 void BM_WindowBrowse(benchmark::State& state) {
   const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
   platform::PosixFileSystem files;
-  TfmMain window(files);
+  TfmMain window(files, platform::SystemNameRule());
   window.Show();
   for (auto _ : state) BrowseTo(window, folder.Text());
 }
@@ -61,7 +62,7 @@ void BM_WindowBrowse(benchmark::State& state) {
 void BM_WindowRun(benchmark::State& state) {
   const LegacyFolder& folder = FolderOf(static_cast<int>(state.range(0)));
   platform::PosixFileSystem files;
-  TfmMain window(files);
+  TfmMain window(files, platform::SystemNameRule());
   window.Show();
   bench::TimeRunBesideBareLoops(
       state, folder, [&] { BrowseTo(window, folder.Text()); }, [&] { window.btnConvertClick(); });
@@ -86,7 +87,7 @@ void RegisterWindowBenchmarks() {
 // converted; prints the peak resident memory in KiB (0 files: the bare window).
 int PeakWindowChild(int count) {
   platform::PosixFileSystem files;
-  TfmMain window(files);
+  TfmMain window(files, platform::SystemNameRule());
   window.Show();
   if (count > 0) {
     // Only the files: a LegacyFolder's table for its bare loops would count

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "FolderListing.h"
-#include "NameMapping.h"
 
 namespace conversion {
 
@@ -12,7 +11,8 @@ namespace {
 
 // Renames each entry the window lists, stepping its bar once per entry. False
 // when the user closed the window meanwhile, which ends the run.
-bool RenameEntries(RunWindow& window, FileSystem& file_system, const std::string& folder_text) {
+bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& name_rule,
+                   const std::string& folder_text) {
   // Copied once, and dropped before the list is refilled.
   const int entry_count = window.EntryCount();
   std::vector<std::string> entries;
@@ -25,28 +25,28 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const std::string
     window.ProcessPendingEvents();
     if (window.CloseRequested()) return false;
 
-    // Only the entry is mapped, and both it and its new form must be bare
+    // Only the entry is renamed, and both it and its new name must be bare
     // names, so the file never leaves its folder: in a double-byte code page
-    // the rule can make a lead byte a character of its own, and leave the
+    // the byte rule can make a lead byte a character of its own, and leave the
     // trail byte after it, perhaps a '\', standing alone.
-    const std::string new_name = ConvertName(entry);
-    if (!file_system.IsBareName(entry) || !file_system.IsBareName(new_name)) continue;
+    const std::optional<std::string> new_name = name_rule.NewName(entry);
+    if (!new_name || !file_system.IsBareName(entry) || !file_system.IsBareName(*new_name)) {
+      continue;
+    }
     const std::string old_path = folder_text + entry;
     if (!file_system.NamesExistingFile(old_path)) continue;
-    // The request goes out even when the rule changes no byte: a file system
-    // whose names are not the program's bytes may still have a new name to write.
-    file_system.Rename(old_path, folder_text + new_name);
+    file_system.Rename(old_path, folder_text + *new_name);
   }
   return true;
 }
 
 }  // namespace
 
-void RunConversion(RunWindow& window, FileSystem& file_system) {
+void RunConversion(RunWindow& window, FileSystem& file_system, const NameRule& name_rule) {
   // Taken once: the user may browse elsewhere while events are processed, and
   // the run must not carry on in a folder nobody chose to convert.
   const std::string folder_text = window.FolderText();
-  if (!RenameEntries(window, file_system, folder_text)) return;
+  if (!RenameEntries(window, file_system, name_rule, folder_text)) return;
   window.SetProgressPosition(0);
 
   window.ClearFiles();

@@ -37,10 +37,9 @@ class FileSystem {
   // folder text it names an entry of that folder, never one of another folder.
   virtual bool IsBareName(std::string_view name) = 0;
 
-  // Renames from to to; never replaces an existing entry. A backend whose disk
-  // spells names otherwise than these bytes writes to's name in its own
-  // spelling, which it may derive from from's: so to may equal from. False
-  // when nothing was renamed, an ordinary outcome.
+  // Renames from to to, two paths that differ in their last name alone; never
+  // replaces an existing entry. False when nothing was renamed, an ordinary
+  // outcome.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
 
   // Appends to keys the sort key of name: keys compare bytewise as the user's

@@ -1,5 +1,7 @@
-// The byte rule behind ConvertName.
+// The byte rule behind ConvertName, and the naming rule made of it.
 #include "NameMapping.h"
+
+#include "NameRule.h"
 
 namespace conversion {
 
@@ -19,6 +21,12 @@ std::string ConvertName(std::string_view text) {
       byte = static_cast<char>(value + kDosToWindowsOffset);
     }
   }
+  return converted;
+}
+
+std::optional<std::string> ByteRule::NewName(std::string_view disk_name) const {
+  std::string converted = ConvertName(disk_name);
+  if (converted == disk_name) return std::nullopt;
   return converted;
 }
 

@@ -1,9 +1,8 @@
-// Linux names on any bytes: what they are shown as, what kind of name they are,
-// the UTF-8 form written for them, and a rename on disk. A UTF-8 name is shown
-// as itself, and renamed only when it is a reading of DOS bytes, which it then
-// reads as; a Windows name keeps its reading; a new name is valid UTF-8, never
-// gains a '/' or a NUL, and is never renamed again; the folder always keeps
-// its one file.
+// Linux names on any bytes: what they are shown as, the new name the disk-name
+// rule gives them, and a rename on disk. A UTF-8 name is shown as itself, and
+// renamed only as a reading of DOS bytes; a Windows name keeps its text; a new
+// name is valid UTF-8, never gains a '/' or a NUL, and is never renamed again;
+// the folder always keeps its one file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unicode/ustring.h>
@@ -18,8 +17,7 @@
 #include <string_view>
 
 #include "AnsiCodePage.h"
-#include "NameKinds.h"
-#include "NameMapping.h"
+#include "DiskNameRule.h"
 #include "PosixFileSystem.h"
 
 namespace {
@@ -92,25 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!utf8_name) Require(shown_after == shown);
   }
 
-  const platform::NameReading reading = platform::ReadName(input);
-  const std::optional<std::string> renamed_name = platform::RenamedName(input);
-  if (reading.kind == platform::NameKind::kOwn) Require(utf8_name && !renamed_name);
-  // A reading of DOS bytes reads back as the name through its code page.
-  const platform::AnsiCodePage* read_through =
-      reading.kind == platform::NameKind::kDosAsWindows   ? &cp
-      : reading.kind == platform::NameKind::kDosAsRussian  ? &platform::AnsiCodePage::Dos866()
-      : reading.kind == platform::NameKind::kDosAsArchiver ? &platform::AnsiCodePage::Dos437()
-                                                            : nullptr;
-  if (read_through != nullptr && reading.bytes.find('\x98') == std::string::npos) {
-    std::u16string read;
-    read_through->ReadInto(reading.bytes, read);
-    Require(read == shown);
+  const conversion::NameVerdict verdict = conversion::JudgeName(input);
+  const std::optional<std::string> renamed_name = conversion::DiskNameRule().NewName(input);
+  Require(renamed_name.has_value() == (verdict.origin != conversion::NameOrigin::kNone));
+  // A UTF-8 name changes only as a reading of DOS bytes.
+  if (utf8_name && renamed_name) {
+    Require(verdict.origin == conversion::NameOrigin::kDosRead ||
+            verdict.origin == conversion::NameOrigin::kDosRussianRead);
   }
   if (renamed_name) {
-    Require(IsValidUtf8(*renamed_name));
+    Require(IsValidUtf8(*renamed_name) && *renamed_name != input);
     if (!HasSlashOrNul(input)) Require(!HasSlashOrNul(*renamed_name));
-    Require(!platform::RenamedName(*renamed_name));
-    if (reading.kind == platform::NameKind::kWindows) {
+    Require(!conversion::DiskNameRule().NewName(*renamed_name));
+    // A Windows name keeps the text it was shown as.
+    if (verdict.origin == conversion::NameOrigin::kWindows) {
       std::u16string shown_after;
       ShowName(*renamed_name, shown_after);
       Require(shown_after == shown);
@@ -126,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(file >= 0);
   close(file);
   platform::PosixFileSystem files;
-  const bool renamed = files.Rename(folder + input, folder + conversion::ConvertName(input));
+  const bool renamed =
+      renamed_name && renamed_name->size() <= 255 && files.Rename(folder + input, folder + *renamed_name);
   const std::string now = OnlyName(folder);
   Require(!now.empty());
   Require(renamed != (now == input));
-  if (!renamed_name) Require(!renamed);
   if (renamed) Require(now == *renamed_name);
   Require(unlink((folder + now).c_str()) == 0);
   return 0;

@@ -24,22 +24,20 @@ class ConversionRunTest : public testing::Test {
 
   FakeFileSystem files;
   RecordingWindow window;
+  const ByteRule byte_rule;
 };
 
-// Every listed file is asked for, even where the rule changes no byte: a file
-// system may spell the same bytes otherwise on disk.
+// Only the names the rule changes are asked for.
 TEST_F(ConversionRunTest, RenamesEachListedFileAndRelists) {
   ShowFolder("/d/", {"\x8F\xA0.txt", "plain.txt", "\xCF\xE0\xE0.txt"});
-  RunConversion(window, files);
-  EXPECT_EQ(files.renames, (Renames{{"/d/plain.txt", "/d/plain.txt"},
-                                    {"/d/\x8F\xA0.txt", "/d/\xCF\xE0.txt"},
-                                    {"/d/\xCF\xE0\xE0.txt", "/d/\xCF\xE0\xE0.txt"}}));
+  RunConversion(window, files, byte_rule);
+  EXPECT_EQ(files.renames, (Renames{{"/d/\x8F\xA0.txt", "/d/\xCF\xE0.txt"}}));
   EXPECT_EQ(window.entries, (Strings{"plain.txt", "\xCF\xE0.txt", "\xCF\xE0\xE0.txt"}));
 }
 
 TEST_F(ConversionRunTest, StepsThenYieldsOncePerEntryAndEndsWithTheSound) {
   ShowFolder("/d/", {"a", "b"});
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(window.log, (Strings{"max 2", "step", "events", "step", "events", "position 0", "clear",
                                  "fill", "sound"}));
 }
@@ -48,7 +46,7 @@ TEST_F(ConversionRunTest, BarShowsEachEntryWhileItIsHandledAndIsEmptyAfter) {
   ShowFolder("/d/", {"1", "2", "3", "4"});
   std::vector<int> positions;
   window.on_events = [&] { positions.push_back(window.progress_position); };
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(window.progress_max, 4);
   EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(window.progress_position, 0);
@@ -57,7 +55,7 @@ TEST_F(ConversionRunTest, BarShowsEachEntryWhileItIsHandledAndIsEmptyAfter) {
 TEST_F(ConversionRunTest, EmptyListRenamesNothingAndListsTheCurrentDirectory) {
   files.AddFolder("");
   files.AddEntry("here.txt");
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_TRUE(files.renames.empty());
   EXPECT_EQ(window.progress_max, 0);
   EXPECT_EQ(window.entries, Strings{"here.txt"});
@@ -67,36 +65,36 @@ TEST_F(ConversionRunTest, EmptyListRenamesNothingAndListsTheCurrentDirectory) {
 TEST_F(ConversionRunTest, PlaceholderAndVanishedFilesAreLeftAlone) {
   ShowFolder("/empty/", {});
   ASSERT_EQ(window.entries, Strings{"none"});
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_TRUE(files.renames.empty());
   EXPECT_EQ(window.entries, Strings{"none"});
 
   window.entries = {"\x80gone", "\x81sub"};
   files.AddEntry("/empty/\x81sub", kDirectory);
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_TRUE(files.renames.empty());
 }
 
 TEST_F(ConversionRunTest, AnExistingTargetKeepsBothFiles) {
   ShowFolder("/d/", {"\x8F.txt", "\xCF.txt"});
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(files.Paths(), (Strings{"/d/\x8F.txt", "/d/\xCF.txt"}));
   EXPECT_EQ(window.entries, (Strings{"\x8F.txt", "\xCF.txt"}));
 }
 
 TEST_F(ConversionRunTest, FolderTextIsNeverMapped) {
   ShowFolder("/\x8F\xA0/", {"\x80.txt"});
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(files.renames, (Renames{{"/\x8F\xA0/\x80.txt", "/\x8F\xA0/\xC0.txt"}}));
 }
 
 TEST_F(ConversionRunTest, SecondRunChangesNothing) {
   ShowFolder("/d/", {"\x80\x81", "\xA0\xA1", "abc"});
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   const Strings after_first = files.Paths();
   files.renames.clear();
-  RunConversion(window, files);
-  for (const auto& [from, to] : files.renames) EXPECT_EQ(from, to);
+  RunConversion(window, files, byte_rule);
+  EXPECT_TRUE(files.renames.empty());
   EXPECT_EQ(files.Paths(), after_first);
 }
 
@@ -108,7 +106,7 @@ TEST_F(ConversionRunTest, WorksOnTheFolderAndEntriesAsTheyStoodAtTheStart) {
     window.folder_text = "/other/";
     window.entries = {"\x82"};
   };
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(files.renames,
             (Renames{{"/chosen/\x80", "/chosen/\xC0"}, {"/chosen/\x81", "/chosen/\xC1"}}));
   EXPECT_EQ(window.entries, (Strings{"\xC0", "\xC1"}));
@@ -132,7 +130,7 @@ TEST_P(ConversionRunBareNameTest, RenamesOnlyBetweenBareNames) {
   files.not_bare = {row.not_bare};
   ShowFolder("/d/", {row.entry});
   window.entries = {row.entry};  // as a window showing any name would hold it
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(files.renames.size(), row.renamed ? 1u : 0u);
   EXPECT_EQ(files.Paths(), Strings{std::string("/d/") + (row.renamed ? "\xC3x" : row.entry)});
 }
@@ -147,7 +145,7 @@ TEST_F(ConversionRunTest, CloseRequestStopsBeforeTheNextEntry) {
   ShowFolder("/d/", {"\x80", "\x81", "\x82"});
   int events = 0;
   window.on_events = [&] { window.close_requested = ++events == 2; };
-  RunConversion(window, files);
+  RunConversion(window, files, byte_rule);
   EXPECT_EQ(files.renames, (Renames{{"/d/\x80", "/d/\xC0"}}));
   EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "SystemFileSystem.h"
 #include "Dialogs.h"
 #include "FolderPicker.h"
 #include "MainU.h"
@@ -148,7 +149,7 @@ void FolderPickerTest::init() {
   std::ofstream(folder_->Path("\xB8\xE6/legacy")).put('x');
   folder_->AddFile("a file");
   files_.emplace();
-  form_ = std::make_unique<TfmMain>(*files_);
+  form_ = std::make_unique<TfmMain>(*files_, platform::SystemNameRule());
   form_->Show();
 }
 

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -241,7 +242,7 @@ void CheckOneFolder(unsigned seed) {
   window.entries = conversion::ListFiles(files, folder.Text());
   const std::set<std::string> listed(window.entries.begin(), window.entries.end());
   const Snapshot before = Take(folder);
-  conversion::RunConversion(window, files);
+  conversion::RunConversion(window, files, platform::SystemNameRule());
   const Snapshot after = Take(folder);
 
   ASSERT_EQ(after.size(), before.size()) << "the folder lost or gained an entry";
@@ -277,7 +278,7 @@ void CheckOneFolder(unsigned seed) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "untouched");
 
   window.entries = conversion::ListFiles(files, folder.Text());
-  conversion::RunConversion(window, files);
+  conversion::RunConversion(window, files, platform::SystemNameRule());
   EXPECT_EQ(Take(folder).size(), after.size());
   for (const auto& [inode, named] : Take(folder)) {
     EXPECT_EQ(named.first, after.at(inode).first) << "a second run renamed a file";

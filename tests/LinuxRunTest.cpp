@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -46,7 +47,7 @@ class LinuxRunTest : public testing::Test {
     const auto before = folder_.NamesWithInodes();
     window_.folder_text = folder_.Text();
     window_.entries = ListFiles(files_, folder_.Text());
-    RunConversion(window_, files_);
+    RunConversion(window_, files_, platform::SystemNameRule());
     EXPECT_EQ(Inodes(folder_.NamesWithInodes()), Inodes(before));
   }
 
@@ -145,7 +146,7 @@ TEST_F(LinuxRunTest, ConvertsInPlaceInsideALegacyNamedFolder) {
   window_.folder_text = folder_.Text() + "\x8F\xA0/";
   std::ofstream(folder_.Path("\x8F\xA0/\x80.txt")) << "x";
   window_.entries = ListFiles(files_, window_.folder_text);
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
   std::ifstream converted(folder_.Path("\x8F\xA0/А.txt"));
   EXPECT_TRUE(converted.good());
   EXPECT_EQ(window_.entries, Strings{"А.txt"});

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "Dialogs.h"
 #include "MainU.h"
@@ -142,7 +143,7 @@ void MainWindowTest::init() {
   widgets::Application->Initialize();
   files_.emplace();
   folder_.emplace();
-  form_ = std::make_unique<TfmMain>(*files_);
+  form_ = std::make_unique<TfmMain>(*files_, platform::SystemNameRule());
 }
 
 void MainWindowTest::cleanup() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -82,7 +83,7 @@ std::map<std::string, Contents> FilesAfterConverting(MountedFolder& mount) {
   RecordingWindow window;
   window.folder_text = mount.Text();
   window.entries = ListFiles(files, mount.Text());
-  RunConversion(window, files);
+  RunConversion(window, files, platform::SystemNameRule());
   const std::string fresh = mount.FreshView();
   if (fresh.empty()) ADD_FAILURE() << mount.Unavailable();
   return fresh.empty() ? std::map<std::string, Contents>() : FilesIn(fresh);

@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "NameKinds.h"
+#include "DiskNameRule.h"
 #include "NameTable.h"
 
 namespace {
 
-using platform::RenamedName;
 using testing_support::Encoded;
 
+std::optional<std::string> RenamedName(std::string_view name) {
+  static const conversion::DiskNameRule rule;
+  return rule.NewName(name);
+}
 // Where each word list lives, and which package brings it.
 struct WordList {
   const char* path;

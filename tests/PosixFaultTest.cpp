@@ -19,6 +19,7 @@
 #include <set>
 #include <utility>
 
+#include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -199,7 +200,7 @@ TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
   }
   Browse(folder_.Text());
   faults = c.faults;
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
   faults = {};
 
   std::map<std::string, std::string> after;
@@ -235,7 +236,7 @@ TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {
     for (const std::string& name : legacy) std::ofstream(inner + "/" + name) << "stand-in";
     stand_in = TempFolder::NamesWithInodesIn(inner);
   };
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
   const NamesWithInodes after = TempFolder::NamesWithInodesIn(moved);
   ExpectEachFileUnderItsOldOrNewName(before, after);
   for (const std::string& name : legacy) EXPECT_FALSE(after.count(name)) << "left unconverted";
@@ -262,7 +263,7 @@ TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
       TempFolder::NamesWithInodesIn(folder_.Path("chosen-before"));
   const NamesWithInodes elsewhere_before = TempFolder::NamesWithInodesIn(elsewhere);
 
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
   EXPECT_EQ(TempFolder::NamesWithInodesIn(elsewhere), elsewhere_before);
   EXPECT_EQ(TempFolder::NamesWithInodesIn(folder_.Path("chosen-before")), chosen_before);
   EXPECT_EQ(std::set<std::string>(window_.entries.begin(), window_.entries.end()),
@@ -278,7 +279,7 @@ TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {
     std::filesystem::remove(folder_.Path("\x83"));
     std::filesystem::create_directory(folder_.Path("\x83"));
   };
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
   const NamesWithInodes after = folder_.NamesWithInodes();
   EXPECT_TRUE(after.count("А") && after.count("Б"));
   EXPECT_FALSE(after.count("В"));
@@ -301,7 +302,7 @@ TEST_F(PosixFaultTest, FolderThatRefusesChangesKeepsEveryName) {
   }
   Browse(folder_.Text());
   const std::vector<std::string> listed = window_.entries;
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
   if (immutable) {
     flags &= ~FS_IMMUTABLE_FL;
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
@@ -335,7 +336,7 @@ TEST_F(PosixFaultTest, KilledMidRunLosesNoFile) {
       if (++renamed == 1000) (void)!write(ready[1], "r", 1);  // well into the run
     };
     Browse(folder_.Text());
-    RunConversion(window_, files_);
+    RunConversion(window_, files_, platform::SystemNameRule());
     _exit(0);
   }
   char signal_byte;

@@ -153,58 +153,36 @@ TEST_F(PosixFileSystemTest, PathsNameExactlyTheirBytes) {
   EXPECT_FALSE(files().NamesExistingFile(""));
 }
 
-// Each rename asked for, and the name the file has on disk after it.
-struct RenameCase {
-  const char* name;
-  const char* new_name;  // the bytes the run forms
-  const char* on_disk;   // what the folder holds afterwards
-};
-
-TEST_F(PosixFileSystemTest, RenamesLegacyNamesToUtf8AndNeverAUtf8Name) {
-  const RenameCase cases[] = {
-      {"\x8F\xA0.txt", "\xCF\xE0.txt", "Па.txt"},
-      // Already in the Windows layout: no byte is moved, not even ё's, and the
-      // name is still rewritten so that it is valid UTF-8.
-      {"\xCF\xF0\xE8\xEC\xE5\xF0", "\xCF\xF0\xE8\xEC\xE5\xF0", "Пример"},
-      {"\xB8\xEB\xEA\xE0", "\xF8\xEB\xEA\xE0", "ёлка"},
-      // A DOS name as Windows wrote it: the new name is the rule's on the
-      // bytes it stands for, not on these.
-      {"Џ\u00A0.txt", "\xD0\xCF\xC2\xE0.txt", "Па.txt"},
-      // UTF-8 names are the system's own; the rule would corrupt them.
-      {"ёлка.txt", "\xD1\xF1\xEB\xEA\xE0.txt", "ёлка.txt"},
-      {"It’s.txt", "It\xE2\xC0\xD9s.txt", "It’s.txt"},
-      {"plain.txt", "plain.txt", "plain.txt"},
-  };
-  for (const RenameCase& c : cases) {
-    SCOPED_TRACE(c.on_disk);
-    TempFolder folder;
-    folder.AddFile(c.name, "contents");
-    const bool renamed = files().Rename(folder.Text() + c.name, folder.Text() + c.new_name);
-    EXPECT_EQ(renamed, std::string(c.name) != c.on_disk);
-    const auto after = folder.NamesWithInodes();
-    EXPECT_EQ(after.size(), 1u);
-    EXPECT_EQ(after.count(c.on_disk), 1u);
-  }
+// A rename writes exactly the bytes it is given, legacy or UTF-8, and only
+// within one folder.
+TEST_F(PosixFileSystemTest, RenamesToExactlyTheNameGivenInTheSameFolder) {
+  folder_.AddFile("\x8F\xA0.txt", "dos");
+  folder_.AddFile("plain", "plain");
+  ASSERT_EQ(mkdir(folder_.Path("sub").c_str(), 0755), 0);
+  EXPECT_TRUE(files().Rename(folder_.Text() + "\x8F\xA0.txt", folder_.Text() + "Па.txt"));
+  EXPECT_TRUE(files().Rename(folder_.Text() + "plain", folder_.Text() + "\xC0\x98"));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "Па.txt", folder_.Text() + "sub/Па.txt"));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "Па.txt", folder_.Path("sub/") + "Па.txt"));
+  EXPECT_EQ(folder_.NamesWithInodes().count("Па.txt"), 1u);
+  EXPECT_EQ(folder_.NamesWithInodes().count("\xC0\x98"), 1u);
 }
 
 TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
   folder_.AddFile("\x80", "old");
   folder_.AddFile("А", "already there");
   const auto before = folder_.NamesWithInodes();
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "\xC0"));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "А"));
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }
 
 TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
-  const std::string long_legacy(200, '\x80');  // 400 bytes once in UTF-8
+  const std::string long_legacy(200, '\x80');
   folder_.AddFile(long_legacy);
-  // A Windows name keeps its bytes, and 0x98 has no Windows-1251 reading.
-  folder_.AddFile("\xC0\x98");
   const auto before = folder_.NamesWithInodes();
-  EXPECT_FALSE(
-      files().Rename(folder_.Text() + long_legacy, folder_.Text() + std::string(200, '\xC0')));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\xC0\x98", folder_.Text() + "\xC0\x98"));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "\xC0other"));
+  std::string long_utf8;  // 400 bytes, past the 255 a Linux name may have
+  for (int i = 0; i < 200; ++i) long_utf8 += "А";
+  EXPECT_FALSE(files().Rename(folder_.Text() + long_legacy, folder_.Text() + long_utf8));
+  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "Аother"));
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }
 
@@ -238,7 +216,7 @@ TEST_F(PosixFileSystemTest, KeepsNoFolderOpenOnceListed) {
   EXPECT_EQ(open_on_folder(), 0);
   ASSERT_TRUE(files().NamesExistingFile(folder_.Text() + "\x80"));
   EXPECT_EQ(open_on_folder(), 1) << "held while a run works in it";
-  ASSERT_TRUE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "\xC0"));
+  ASSERT_TRUE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "А"));
   EXPECT_EQ(ListFiles(files(), folder_.Text()), Strings{"А"});
   EXPECT_EQ(open_on_folder(), 0);
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "SystemFileSystem.h"
 #include "AnsiText.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -29,7 +30,7 @@ class Win32FileSystemTest : public testing::Test {
   void ConvertFolder() {
     window_.folder_text = folder_.Text();
     window_.entries = ListFiles(files_, folder_.Text());
-    RunConversion(window_, files_);
+    RunConversion(window_, files_, platform::SystemNameRule());
   }
 
   Folder folder_;
@@ -130,7 +131,7 @@ TEST_P(Win32ExactNameTest, ListsWithQuestionMarksAndRenamesOnlyExactNames) {
   window_.folder_text = ChosenText();
   window_.entries = ListFiles(files_, ChosenText());
   EXPECT_EQ(window_.entries, Strings{row.listed});
-  RunConversion(window_, files_);
+  RunConversion(window_, files_, platform::SystemNameRule());
 
   EXPECT_EQ(folder_.WideNames(L"chosen"), std::set<std::wstring>{row.converted});
   EXPECT_EQ(folder_.WideNames(L"outside"), std::set<std::wstring>{L"\u0402.txt"});

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SystemFileSystem.h"
 #include "AnsiText.h"
 #include "MainU.h"
 #include "NativeDialogs.h"
@@ -161,7 +162,7 @@ class Win32WindowTest : public testing::Test {
   void SetUp() override {
     widgets::ReplaceDialogs(&dialogs_);
     widgets::Application->Initialize();
-    form_ = std::make_unique<TfmMain>(files_);
+    form_ = std::make_unique<TfmMain>(files_, platform::SystemNameRule());
     form_->Show();
     form_hwnd_ = FindWindowA("ZamblixForm", "Quinterel");
     ASSERT_NE(form_hwnd_, nullptr);

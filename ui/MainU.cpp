@@ -57,7 +57,7 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
   TfmMain& form_;
 };
 
-TfmMain::TfmMain(conversion::FileSystem& file_system)
+TfmMain::TfmMain(conversion::FileSystem& file_system, const conversion::NameRule& name_rule)
     : btnBrowse(*this, "&Browse"),
       pnlBottom(*this),
       btnClose(pnlBottom, "E&xit"),
@@ -74,7 +74,8 @@ TfmMain::TfmMain(conversion::FileSystem& file_system)
       mmFiles(*this),
       lblFiles(*this, "Files found in this folder :"),
       pbProgress(*this),
-      file_system_(file_system) {
+      file_system_(file_system),
+      name_rule_(name_rule) {
   ApplyLayout();
   btnBrowse.OnClick = [this] { btnBrowseClick(); };
   btnClose.OnClick = [this] { btnCloseClick(); };
@@ -172,7 +173,7 @@ void TfmMain::btnConvertClick() {
   converting_ = true;
   Announce("Conversion started");
   ConversionWindow window(*this);
-  conversion::RunConversion(window, file_system_);
+  conversion::RunConversion(window, file_system_, name_rule_);
   converting_ = false;
   if (close_requested_) {
     Close();

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "NameRule.h"
 #include "Forms.h"
 
 class TfmMain final : public widgets::TForm {
  public:
-  // Builds the window from its layout over file_system, which must outlive it.
-  explicit TfmMain(conversion::FileSystem& file_system);
+  // Builds the window from its layout over file_system, whose files name_rule
+  // names; both must outlive it.
+  TfmMain(conversion::FileSystem& file_system, const conversion::NameRule& name_rule);
 
   widgets::TButton btnBrowse;
   widgets::TPanel pnlBottom;
@@ -46,6 +48,7 @@ class TfmMain final : public widgets::TForm {
   std::vector<std::string> ListFiles(const std::string& folder_text);
 
   conversion::FileSystem& file_system_;
+  const conversion::NameRule& name_rule_;
   bool converting_ = false;       // a conversion run is in progress
   bool close_requested_ = false;  // the user asked to close during that run
 };

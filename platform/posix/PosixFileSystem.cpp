@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "AnsiCodePage.h"
-#include "NameKinds.h"
 #include "RenameNoReplace.h"
 
 namespace platform {
@@ -153,19 +152,10 @@ bool PosixFileSystem::IsBareName(std::string_view name) {
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);
-  if (from_name.empty() || to_name.empty()) return false;
-  // The new name follows from what the old one is (NameKinds.h), not from the
-  // rule's bytes in to: only a raw DOS name is the bytes the rule was made for.
-  const std::optional<std::string> new_name = RenamedName(from_name);
-  if (!new_name || *new_name == from_name) return false;
-
-  const int source_folder = FolderFor(from_folder);
-  if (source_folder == -1) return false;
-  if (to_folder == from_folder) {
-    return RenameNoReplace(source_folder, from_name.data(), source_folder, new_name->c_str());
-  }
-  const std::string target = std::string(to_folder) + *new_name;
-  return RenameNoReplace(source_folder, from_name.data(), AT_FDCWD, target.c_str());
+  if (from_name.empty() || to_name.empty() || to_folder != from_folder) return false;
+  const int folder = FolderFor(from_folder);
+  if (folder == -1) return false;
+  return RenameNoReplace(folder, from_name.data(), folder, to_name.data());
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {

@@ -30,8 +30,6 @@ class PosixFileSystem final : public conversion::FileSystem {
   bool NamesExistingFile(const std::string& path) override;
   // Any bytes but '/' and NUL, as a Linux name is.
   bool IsBareName(std::string_view name) override;
-  // Renames a DOS or Windows name to its UTF-8 form (NameKinds.h), in to's
-  // folder; a name of the system's own is never renamed.
   bool Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
 

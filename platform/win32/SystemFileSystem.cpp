@@ -9,4 +9,9 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
   return std::make_unique<Win32FileSystem>();
 }
 
+const conversion::NameRule& SystemNameRule() {
+  static const conversion::ByteRule rule;
+  return rule;
+}
+
 }  // namespace platform

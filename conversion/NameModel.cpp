@@ -1,0 +1,212 @@
+// Scoring a text: its letters in runs, each run by the model of its script,
+// its other characters by what kind of sign they are.
+#include "NameModel.h"
+
+#include <array>
+#include <cstdint>
+
+#include "NameModelTables.h"
+
+namespace conversion {
+
+namespace {
+
+using name_model::kCyrillicSymbols;
+using name_model::kLatinSymbols;
+
+// Costs in half bits, set by hand where no word list says anything: what a
+// sign in a name costs, and what a run of letters that no word could be costs.
+constexpr int kTypedSignCost = 12;     // «», №, –, ©: signs people type into names
+constexpr int kOddSignCost = 26;       // box drawing, ¤, ¦, a lone accent: signs few type
+constexpr int kControlCost = 60;       // C1 controls: never typed
+constexpr int kMixedScriptCost = 24;   // each letter of a run mixing Latin and Cyrillic
+constexpr int kCapitalisedCost = 2;    // Договор
+constexpr int kUpperCaseCost = 4;      // ДОГОВОР
+constexpr int kCaseChangeCost = 20;    // each change of case after the first: ДоГовор
+// A Cyrillic symbol drawn at random costs log2(39) bits.
+constexpr int kRandomCyrillicCost = 11;
+
+constexpr std::u16string_view kTypedSigns =
+    u"«»„“”‘’‚‹›–—…№§°©®™€£¥¢±×÷•·²³¹½¼¾¿¡ªº′″†";
+
+enum class Kind : std::uint8_t { kNeutral, kCyrillic, kLatin, kOtherLetter, kTypedSign, kOddSign, kControl };
+
+struct CharacterClass {
+  Kind kind = Kind::kNeutral;
+  bool upper = false;
+  std::uint8_t symbol = 0;  // in the model of its script
+};
+
+constexpr std::size_t kClassified = 0x0500;  // beyond: signs only
+
+int IndexIn(const char16_t* letters, char16_t letter, int others) {
+  for (int i = 0; letters[i] != u'\0'; ++i) {
+    if (letters[i] == letter) return i;
+  }
+  return others;
+}
+
+// A letter's lower-case form and whether it was upper case, for the letters
+// of the Latin-1, Latin Extended-A and Cyrillic blocks.
+constexpr bool LowerCase(char16_t character, char16_t& lower) {
+  lower = character;
+  if (character >= u'A' && character <= u'Z') return lower = character + 32, true;
+  if (character >= 0xC0 && character <= 0xDE && character != 0xD7) return lower = character + 32, true;
+  if (character >= 0x100 && character <= 0x17F) {
+    const bool odd_upper = (character >= 0x139 && character <= 0x148) ||
+                           (character >= 0x179 && character <= 0x17E);
+    if (character == 0x178) return lower = 0xFF, true;
+    if (character == 0x17F || character == 0x138 || character == 0x149) return false;
+    const bool upper = odd_upper ? character % 2 == 1 : character % 2 == 0;
+    if (upper) lower = character + 1;
+    return upper;
+  }
+  if (character >= 0x400 && character <= 0x40F) return lower = character + 0x50, true;
+  if (character >= 0x410 && character <= 0x42F) return lower = character + 0x20, true;
+  if (character >= 0x460 && character <= 0x4FF && character % 2 == 0) {
+    return lower = character + 1, true;
+  }
+  return false;
+}
+
+CharacterClass Classify(char16_t character) {
+  CharacterClass result;
+  char16_t lower = character;
+  result.upper = LowerCase(character, lower);
+  const bool latin_letter = (lower >= u'a' && lower <= u'z') ||
+                            (lower >= 0xDF && lower <= 0xFF && lower != 0xF7) ||
+                            (lower >= 0x100 && lower <= 0x17F) || lower == 0x192;
+  if (latin_letter) {
+    result.kind = Kind::kLatin;
+    result.symbol = static_cast<std::uint8_t>(
+        IndexIn(name_model::kLatinLetters, lower, kLatinSymbols - 2));
+  } else if (lower >= 0x400 && lower <= 0x4FF) {
+    result.kind = Kind::kCyrillic;
+    result.symbol = static_cast<std::uint8_t>(
+        IndexIn(name_model::kCyrillicLetters, lower, kCyrillicSymbols - 2));
+  } else if ((lower >= 0x370 && lower <= 0x3FF)) {
+    result.kind = Kind::kOtherLetter;
+  } else if (character >= 0x80 && character <= 0x9F) {
+    result.kind = Kind::kControl;
+  } else if (character >= 0x80) {
+    result.kind = kTypedSigns.find(character) != std::u16string_view::npos ? Kind::kTypedSign
+                                                                            : Kind::kOddSign;
+  }
+  return result;
+}
+
+std::array<CharacterClass, kClassified> MakeClasses() {
+  std::array<CharacterClass, kClassified> classes{};
+  for (std::size_t i = 0; i < kClassified; ++i) classes[i] = Classify(static_cast<char16_t>(i));
+  return classes;
+}
+
+const std::array<CharacterClass, kClassified>& Classes() {
+  static const std::array<CharacterClass, kClassified> classes = MakeClasses();
+  return classes;
+}
+
+CharacterClass ClassOf(char16_t character) {
+  if (character < kClassified) return Classes()[character];
+  return Classify(character);
+}
+
+int LevelCost(char level) {
+  // kCostLevels: 0-9, A-Z, a-z, '+', '-'.
+  if (level >= '0' && level <= '9') return level - '0';
+  if (level >= 'A' && level <= 'Z') return level - 'A' + 10;
+  if (level >= 'a' && level <= 'z') return level - 'a' + 36;
+  return level == '+' ? 62 : 63;
+}
+
+int CyrillicCost(std::size_t first, std::size_t second, std::size_t next) {
+  return LevelCost(
+      name_model::kCyrillicTrigrams[(first * kCyrillicSymbols + second) * kCyrillicSymbols + next]);
+}
+
+int LatinCost(std::size_t previous, std::size_t next) {
+  return LevelCost(name_model::kLatinBigrams[previous * kLatinSymbols + next]);
+}
+
+// Scores the run of letters text[begin, end) into reading.
+void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextReading& reading) {
+  bool cyrillic = false, latin = false, other = false;
+  int case_changes = 0, upper = 0;
+  bool previous_upper = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const CharacterClass c = ClassOf(text[i]);
+    cyrillic |= c.kind == Kind::kCyrillic;
+    latin |= c.kind == Kind::kLatin;
+    other |= c.kind == Kind::kOtherLetter;
+    upper += c.upper;
+    if (i > begin + 1 && c.upper != previous_upper) ++case_changes;
+    if (i == begin + 1 && c.upper && !previous_upper) ++case_changes;  // dOG
+    previous_upper = c.upper;
+  }
+  const int length = static_cast<int>(end - begin);
+  if (upper == length && length > 1) {
+    reading.cost += kUpperCaseCost;
+  } else if (upper == 1 && ClassOf(text[begin]).upper) {
+    reading.cost += kCapitalisedCost;
+  } else if (upper > 0) {
+    reading.cost += kCaseChangeCost * (case_changes > 0 ? case_changes : 1);
+  }
+  if (int{cyrillic} + int{latin} + int{other} > 1 || other) {
+    reading.cost += kMixedScriptCost * length;
+    return;
+  }
+  int cost = 0;
+  if (cyrillic) {
+    constexpr std::size_t kBoundary = kCyrillicSymbols - 1;
+    std::size_t first = kBoundary, second = kBoundary;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t next = ClassOf(text[i]).symbol;
+      cost += CyrillicCost(first, second, next);
+      first = second, second = next;
+    }
+    cost += CyrillicCost(first, second, kBoundary);
+    reading.cyrillic_evidence += kRandomCyrillicCost * (length + 1) - cost;
+  } else {
+    constexpr std::size_t kBoundary = kLatinSymbols - 1;
+    std::size_t previous = kBoundary;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t next = ClassOf(text[i]).symbol;
+      cost += LatinCost(previous, next);
+      previous = next;
+    }
+    cost += LatinCost(previous, kBoundary);
+  }
+  reading.cost += cost;
+}
+
+bool IsLetter(Kind kind) {
+  return kind == Kind::kCyrillic || kind == Kind::kLatin || kind == Kind::kOtherLetter;
+}
+
+}  // namespace
+
+TextReading ReadText(std::u16string_view text) {
+  TextReading reading;
+  std::size_t run_begin = 0;
+  bool in_run = false;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const Kind kind = i < text.size() ? ClassOf(text[i]).kind : Kind::kNeutral;
+    if (IsLetter(kind)) {
+      if (!in_run) run_begin = i, in_run = true;
+      continue;
+    }
+    if (in_run) {
+      ReadRun(text, run_begin, i, reading);
+      in_run = false;
+    }
+    switch (kind) {
+      case Kind::kTypedSign: reading.cost += kTypedSignCost; break;
+      case Kind::kOddSign: reading.cost += kOddSignCost; break;
+      case Kind::kControl: reading.cost += kControlCost; break;
+      default: break;
+    }
+  }
+  return reading;
+}
+
+}  // namespace conversion

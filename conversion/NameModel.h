@@ -1,0 +1,21 @@
+// How a text reads as the name of a file: a letter model of Bulgarian,
+// Russian and Ukrainian words, one of Western words, and the signs people
+// type into names.
+#pragma once
+
+#include <string_view>
+
+namespace conversion {
+
+struct TextReading {
+  int cost = 0;  // half bits: how unlikely the text is as a name; lower reads better
+  // Half bits by which its Cyrillic words read better than letters drawn at
+  // random: how sure the model is that they are words at all.
+  int cyrillic_evidence = 0;
+};
+
+// Judges text, a name's characters; ASCII other than letters costs nothing,
+// since every reading of a name shares it.
+TextReading ReadText(std::u16string_view text);
+
+}  // namespace conversion

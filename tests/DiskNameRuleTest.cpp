@@ -1,0 +1,77 @@
+// The disk-name rule on the names people have: every DOS name in every reading
+// becomes its words, a raw Windows-1251 name its text, and every other name,
+// modern or in another code page, stays byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CodePages.h"
+#include "DiskNameRule.h"
+#include "NameTable.h"
+
+namespace conversion {
+namespace {
+
+using testing_support::Encoded;
+
+struct Row {
+  std::string on_disk;
+  std::string after;  // what the rule makes of it: itself when it stays
+};
+
+// DOS bytes of text, read into UTF-8 through code_page, as a tool does.
+std::string DosRead(const std::string& text, const char* dos, const char* code_page) {
+  return Encoded(Encoded(text, dos), "UTF-8", code_page);
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (const testing_support::NameRow& row : testing_support::NameTable()) {
+    rows.push_back({row.on_disk, row.after});
+  }
+  // Modern names full of signs the byte rule would move.
+  for (const char* modern :
+       {"№№ 1-10.doc", "«№5».txt", "13°–61°.pdf", "title ©®.txt", "§§ 1-5 BGB.txt",
+        "ÄÖÜ-Test.txt", "äöü.txt", "Отчёт №5.doc", "Ёлка.txt", "Їжак.txt", "Ґанок.txt"}) {
+    rows.push_back({modern, modern});
+  }
+  // Raw names of other code pages: never garbled.
+  for (const auto& [text, code_page] : std::vector<std::pair<const char*, const char*>>{
+           {"café.txt", "LATIN1"},        {"Größe.txt", "LATIN1"},
+           {"документ.txt", "KOI8-R"},    {"Київ.txt", "KOI8-U"},
+           {"документ.txt", "ISO-8859-5"}, {"документ.txt", "MAC-CYRILLIC"},
+           {"Société.doc", "CP850"}}) {
+    const std::string raw = Encoded(text, code_page);
+    rows.push_back({raw, raw});
+  }
+  // Russian DOS names, raw and as archivers, mtools and Windows read them.
+  rows.push_back({Encoded("Договор.doc", "CP866"), "Договор.doc"});
+  for (const char* reading : {"CP437", "CP850", "CP1251"}) {
+    rows.push_back({DosRead("Договор.doc", "CP866", reading), "Договор.doc"});
+    rows.push_back({DosRead("Смета за ремонт.xls", "CP866", reading), "Смета за ремонт.xls"});
+  }
+  // Bulgarian DOS names as mtools reads them (CP850).
+  for (const char* word : {"ЮНАК.txt", "СЫН.doc", "ЭТАЖ.txt", "юли.txt", "Писмо.doc"}) {
+    rows.push_back({DosRead(word, "MIK", "CP850"), word});
+  }
+  // What Debian's unzip makes of DOS names: letters folded away for good.
+  // Raw bytes a DOS name could be, but reading as no word.
+  rows.push_back({"\x83.txt", "\x83.txt"});                  // Я.txt
+  rows.push_back({"\xAA\xA6\xBD\xA6.doc", "\xAA\xA6\xBD\xA6.doc"});  // жълт.doc
+  // Raw Windows-1251 names of signs only: their text, not a DOS word.
+  rows.push_back({Encoded("«[».doc", "CP1251"), "«[».doc"});
+  rows.push_back({Encoded("— qwerty.rtf", "CP1251"), "— qwerty.rtf"});
+  return rows;
+}
+
+TEST(DiskNameRule, EachNameBecomesItsWordsOrStays) {
+  const DiskNameRule rule;
+  for (const Row& row : Rows()) {
+    const std::optional<std::string> new_name = rule.NewName(row.on_disk);
+    EXPECT_EQ(new_name.value_or(row.on_disk), row.after) << "on disk: " << row.on_disk;
+  }
+}
+
+}  // namespace
+}  // namespace conversion
