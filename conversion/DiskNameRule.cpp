@@ -2,6 +2,7 @@
 // reading that reads clearly best.
 #include "DiskNameRule.h"
 
+#include <algorithm>
 #include <array>
 
 #include "CodePages.h"
@@ -12,12 +13,17 @@ namespace conversion {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // Half bits a reading must gain over the name as it stands (a UTF-8 name) or
 // over every reading of other text (a raw name), and the evidence its
 // Cyrillic words must give that they are words at all: tuned on names made
 // from the word lists, where no modern name may change.
 constexpr int kMargin = 16;
-constexpr int kMinEvidence = 12;
+constexpr int kMinEvidence = 6;
+// Two readings of other words this close leave a UTF-8 name in doubt: ¥½¿
+// is Эли through CP437 and юли through CP850.
+constexpr int kDoubt = 12;
 
 // The code pages through which tools read DOS bytes into UTF-8: Windows, and
 // archivers, mtools and tools told the DOS was Russian.
@@ -36,6 +42,19 @@ struct Candidate {
   TextReading reading;
 };
 
+// Whether bytes can be a DOS name: every byte above ASCII a letter. MIK keeps
+// its letters in 0x80-0xBF; CP866 keeps А-п in 0x80-0xAF, р-я in 0xE0-0xEF
+// and Ё, ё, Є, є, Ї, ї, Ў, ў after them. Their other bytes draw boxes.
+bool AllLetters(std::string_view bytes, bool russian) {
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80) continue;
+    const bool letter = russian ? value <= 0xAF || (value >= 0xE0 && value <= 0xF7) : value <= 0xBF;
+    if (!letter) return false;
+  }
+  return true;
+}
+
 // The Bulgarian DOS reading of bytes: the byte rule, then Windows-1251.
 std::u16string AsBulgarianDos(std::string_view bytes) {
   return ReadThrough(ConvertName(bytes), CodePage::kWindows1251);
@@ -53,29 +72,53 @@ std::optional<std::string> BytesOf(std::u16string_view text, CodePage code_page)
   return bytes;
 }
 
-bool Persuades(const TextReading& reading) { return reading.cyrillic_evidence >= kMinEvidence; }
+// Whether a reading reads as Cyrillic words: enough evidence, and a word of
+// three letters at least, since one or two letters read as a word by chance
+// (»« is по through CP437).
+bool Persuades(const TextReading& reading) {
+  return reading.cyrillic_evidence >= kMinEvidence && reading.longest_cyrillic_word >= 3;
+}
+
+// True when every character of text above ASCII is a letter of Bulgarian,
+// Russian or Ukrainian: such a name already reads as Cyrillic text, and the
+// one DOS reading that gives such letters (Russian DOS bytes through
+// Windows-1251, where р-я turn into а-п) is never more certain than that.
+bool IsCyrillicText(std::u16string_view text) {
+  for (const char16_t character : text) {
+    if (character < 0x80) continue;
+    const bool letter = (character >= u'А' && character <= u'я') || u"ЁёІіЇїЄєҐґ"sv.find(character) != std::u16string_view::npos;
+    if (!letter) return false;
+  }
+  return true;
+}
 
 NameVerdict JudgeUtf8(std::string_view disk_name) {
   const std::optional<std::u16string> text = DecodeUtf8(disk_name);
-  if (!text) return {};
+  if (!text || IsCyrillicText(*text)) return {};
   const TextReading as_it_stands = ReadText(*text);
   std::optional<Candidate> best;
+  int runner_up_cost = as_it_stands.cost;  // of the best reading of another text
   const auto consider = [&](NameOrigin origin, std::u16string candidate) {
     if (candidate == *text) return;
     const TextReading reading = ReadText(candidate);
+    if (best && candidate == best->text) return;
     if (!best || reading.cost < best->reading.cost) {
+      if (best) runner_up_cost = std::min(runner_up_cost, best->reading.cost);
       best = Candidate{origin, std::move(candidate), reading};
+    } else {
+      runner_up_cost = std::min(runner_up_cost, reading.cost);
     }
   };
   for (const CodePage code_page : kDosReadings) {
     const std::optional<std::string> bytes = BytesOf(*text, code_page);
     if (!bytes) continue;
-    consider(NameOrigin::kDosRead, AsBulgarianDos(*bytes));
-    if (code_page != CodePage::kDos866) {
+    if (AllLetters(*bytes, false)) consider(NameOrigin::kDosRead, AsBulgarianDos(*bytes));
+    if (code_page != CodePage::kDos866 && AllLetters(*bytes, true)) {
       consider(NameOrigin::kDosRussianRead, ReadThrough(*bytes, CodePage::kDos866));
     }
   }
-  if (!best || !Persuades(best->reading) || as_it_stands.cost - best->reading.cost < kMargin) {
+  if (!best || !Persuades(best->reading) || as_it_stands.cost - best->reading.cost < kMargin ||
+      runner_up_cost - best->reading.cost < kDoubt) {
     return {};
   }
   return {best->origin, EncodeUtf8(best->text)};
@@ -88,8 +131,8 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
     const TextReading reading = ReadText(text);
     candidates[count++] = Candidate{origin, std::move(text), reading};
   };
-  add(NameOrigin::kDos, AsBulgarianDos(disk_name));
-  add(NameOrigin::kDosRussian, ReadThrough(disk_name, CodePage::kDos866));
+  if (AllLetters(disk_name, false)) add(NameOrigin::kDos, AsBulgarianDos(disk_name));
+  if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, ReadThrough(disk_name, CodePage::kDos866));
   for (const CodePage code_page : kRawReadings) {
     add(code_page == CodePage::kWindows1251 ? NameOrigin::kWindows : NameOrigin::kNone,
         ReadThrough(disk_name, code_page));
@@ -98,18 +141,27 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   for (std::size_t i = 1; i < count; ++i) {
     if (candidates[i].reading.cost < candidates[best].reading.cost) best = i;
   }
-  // Another text that reads nearly as well leaves the name in doubt; the same
-  // text through another code page only confirms it.
-  for (std::size_t i = 0; i < count; ++i) {
-    if (candidates[i].text != candidates[best].text &&
-        candidates[i].reading.cost - candidates[best].reading.cost < kMargin) {
-      return {};
-    }
-  }
   const Candidate& winner = candidates[best];
-  if (winner.origin == NameOrigin::kNone) return {};
-  // A DOS name must read as words; a Windows name only better than the rest.
-  if (winner.origin != NameOrigin::kWindows && !Persuades(winner.reading)) return {};
+  if (winner.origin == NameOrigin::kNone || !Persuades(winner.reading)) return {};
+  if (winner.origin == NameOrigin::kWindows) {
+    // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
+    // its signs as capitals: a Windows reading that rests on either is left.
+    if (winner.reading.capitals_only || winner.reading.glued_signs > 0) return {};
+  } else if (IsCyrillicText(ReadThrough(disk_name, CodePage::kWindows1251))) {
+    // Letters А-я in Windows-1251, which a Russian DOS reading turns into р-я.
+    return {};
+  }
+  // Another text that reads nearly as well leaves the name in doubt; the same
+  // text through another code page only confirms it. Windows-1251 shares its
+  // letters with KOI8 (in other places, case swapped) and Mac Cyrillic (whose
+  // capitals are its signs): its reading must win by far.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (candidates[i].text == winner.text) continue;
+    const bool far = winner.origin == NameOrigin::kWindows ||
+                     candidates[i].reading.longest_cyrillic_word >= 3;
+    const int margin = far ? 2 * kMargin : kMargin;
+    if (candidates[i].reading.cost - winner.reading.cost < margin) return {};
+  }
   return {winner.origin, EncodeUtf8(winner.text)};
 }
 

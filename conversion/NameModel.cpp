@@ -2,6 +2,7 @@
 // its other characters by what kind of sign they are.
 #include "NameModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -18,18 +19,31 @@ using name_model::kLatinSymbols;
 // sign in a name costs, and what a run of letters that no word could be costs.
 constexpr int kTypedSignCost = 12;     // «», №, –, ©: signs people type into names
 constexpr int kOddSignCost = 26;       // box drawing, ¤, ¦, a lone accent: signs few type
+constexpr int kDrawingCost = 40;       // box drawing and blocks: what DOS drew screens with
 constexpr int kControlCost = 60;       // C1 controls: never typed
 constexpr int kMixedScriptCost = 24;   // each letter of a run mixing Latin and Cyrillic
 constexpr int kCapitalisedCost = 2;    // Договор
-constexpr int kUpperCaseCost = 4;      // ДОГОВОР
-constexpr int kCaseChangeCost = 20;    // each change of case after the first: ДоГовор
-// A Cyrillic symbol drawn at random costs log2(39) bits.
-constexpr int kRandomCyrillicCost = 11;
+constexpr int kUpperCaseCost = 12;     // ДОГОВОР
+constexpr int kCaseChangeCost = 40;    // each change of case after the first: ДоГовор
+// Words cost the model about 5 bits a letter, letters no word holds 10 or more:
+// evidence is what a run saves below 7 bits a letter.
+constexpr int kNoWordCost = 14;
+constexpr int kSignInWordCost = 20;    // a sign between two letters, not between words
+constexpr int kSignAfterSignCost = 20; // each sign of a run after the first: №№ is rarer than №
 
 constexpr std::u16string_view kTypedSigns =
-    u"«»„“”‘’‚‹›–—…№§°©®™€£¥¢±×÷•·²³¹½¼¾¿¡ªº′″†";
+    u"«»„“”‘’–—…№§°©®™€£¥¢±×÷•·²³¹½¼¾¿¡ªº′″";
 
-enum class Kind : std::uint8_t { kNeutral, kCyrillic, kLatin, kOtherLetter, kTypedSign, kOddSign, kControl };
+enum class Kind : std::uint8_t {
+  kNeutral,
+  kCyrillic,
+  kLatin,
+  kOtherLetter,
+  kTypedSign,
+  kOddSign,
+  kDrawing,
+  kControl,
+};
 
 struct CharacterClass {
   Kind kind = Kind::kNeutral;
@@ -88,6 +102,8 @@ CharacterClass Classify(char16_t character) {
     result.kind = Kind::kOtherLetter;
   } else if (character >= 0x80 && character <= 0x9F) {
     result.kind = Kind::kControl;
+  } else if (character >= 0x2500 && character <= 0x25FF) {
+    result.kind = Kind::kDrawing;
   } else if (character >= 0x80) {
     result.kind = kTypedSigns.find(character) != std::u16string_view::npos ? Kind::kTypedSign
                                                                             : Kind::kOddSign;
@@ -144,6 +160,7 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
     previous_upper = c.upper;
   }
   const int length = static_cast<int>(end - begin);
+  if (cyrillic && !latin && length > 1 && upper != length) reading.capitals_only = false;
   if (upper == length && length > 1) {
     reading.cost += kUpperCaseCost;
   } else if (upper == 1 && ClassOf(text[begin]).upper) {
@@ -165,7 +182,8 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
       first = second, second = next;
     }
     cost += CyrillicCost(first, second, kBoundary);
-    reading.cyrillic_evidence += kRandomCyrillicCost * (length + 1) - cost;
+    reading.cyrillic_evidence += kNoWordCost * (length + 1) - cost;
+    reading.longest_cyrillic_word = std::max(reading.longest_cyrillic_word, length);
   } else {
     constexpr std::size_t kBoundary = kLatinSymbols - 1;
     std::size_t previous = kBoundary;
@@ -181,6 +199,31 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
 
 bool IsLetter(Kind kind) {
   return kind == Kind::kCyrillic || kind == Kind::kLatin || kind == Kind::kOtherLetter;
+}
+
+// What the sign text[i] costs beyond its kind for where it stands: signs stand
+// between words, one at a time. Before a letter, only an opening quote that
+// the name closes again, or an apostrophe, is at home.
+int GluedSignCost(std::u16string_view text, std::size_t i) {
+  int cost = 0;
+  const bool after_letter = i > 0 && IsLetter(ClassOf(text[i - 1]).kind);
+  const bool before_letter = i + 1 < text.size() && IsLetter(ClassOf(text[i + 1]).kind);
+  if (i > 0 && ClassOf(text[i - 1]).kind >= Kind::kTypedSign) cost += kSignAfterSignCost;
+  if (text[i] == u'”' || text[i] == u'»') {
+    // A closing quote the name never opened is some other character's reading.
+    const std::u16string_view opening = text[i] == u'”' ? u"“" : u"«";
+    if (text.substr(0, i).find(opening) == std::u16string_view::npos) return cost + kSignInWordCost;
+  }
+  if (text[i] == u'’' || !before_letter) return cost;
+  if (after_letter) return cost + kSignInWordCost;
+  constexpr std::u16string_view kOpening = u"«„“‘";
+  constexpr std::u16string_view kClosing = u"»“”’";
+  const std::size_t opening = kOpening.find(text[i]);
+  if (opening != std::u16string_view::npos &&
+      text.find(kClosing[opening], i + 1) != std::u16string_view::npos) {
+    return cost;
+  }
+  return cost + kSignInWordCost;
 }
 
 }  // namespace
@@ -199,9 +242,15 @@ TextReading ReadText(std::u16string_view text) {
       ReadRun(text, run_begin, i, reading);
       in_run = false;
     }
+    if (kind >= Kind::kTypedSign) {
+      const int glued = GluedSignCost(text, i);
+      reading.cost += glued;
+      reading.glued_signs += glued >= kSignInWordCost;
+    }
     switch (kind) {
       case Kind::kTypedSign: reading.cost += kTypedSignCost; break;
       case Kind::kOddSign: reading.cost += kOddSignCost; break;
+      case Kind::kDrawing: reading.cost += kDrawingCost; break;
       case Kind::kControl: reading.cost += kControlCost; break;
       default: break;
     }

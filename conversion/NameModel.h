@@ -12,6 +12,9 @@ struct TextReading {
   // Half bits by which its Cyrillic words read better than letters drawn at
   // random: how sure the model is that they are words at all.
   int cyrillic_evidence = 0;
+  int longest_cyrillic_word = 0;  // in letters
+  bool capitals_only = true;      // every Cyrillic word of two letters or more in capitals
+  int glued_signs = 0;            // signs inside or in front of a word, or a quote never opened
 };
 
 // Judges text, a name's characters; ASCII other than letters costs nothing,

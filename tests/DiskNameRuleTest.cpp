@@ -38,13 +38,15 @@ std::vector<Row> Rows() {
   }
   // Raw names of other code pages: never garbled.
   for (const auto& [text, code_page] : std::vector<std::pair<const char*, const char*>>{
-           {"café.txt", "LATIN1"},        {"Größe.txt", "LATIN1"},
-           {"документ.txt", "KOI8-R"},    {"Київ.txt", "KOI8-U"},
-           {"документ.txt", "ISO-8859-5"}, {"документ.txt", "MAC-CYRILLIC"},
+           {"café.txt", "LATIN1"},         {"Größe.txt", "LATIN1"},
+           {"документ.txt", "KOI8-R"},     {"Київ.txt", "KOI8-U"},
+           {"документ.txt", "ISO-8859-5"}, {"Документ.txt", "MAC-CYRILLIC"},
            {"Société.doc", "CP850"}}) {
     const std::string raw = Encoded(text, code_page);
     rows.push_back({raw, raw});
   }
+  // Mac Cyrillic keeps а-ю where Windows-1251 does: such a name is its text.
+  rows.push_back({Encoded("документ.txt", "MAC-CYRILLIC"), "документ.txt"});
   // Russian DOS names, raw and as archivers, mtools and Windows read them.
   rows.push_back({Encoded("Договор.doc", "CP866"), "Договор.doc"});
   for (const char* reading : {"CP437", "CP850", "CP1251"}) {
@@ -52,16 +54,20 @@ std::vector<Row> Rows() {
     rows.push_back({DosRead("Смета за ремонт.xls", "CP866", reading), "Смета за ремонт.xls"});
   }
   // Bulgarian DOS names as mtools reads them (CP850).
-  for (const char* word : {"ЮНАК.txt", "СЫН.doc", "ЭТАЖ.txt", "юли.txt", "Писмо.doc"}) {
+  for (const char* word : {"ЮНАК.txt", "СЫН.doc", "ЭТАЖ.txt", "Писмо.doc"}) {
     rows.push_back({DosRead(word, "MIK", "CP850"), word});
   }
+  // ¥½¿ is юли through CP850 and Эли through CP437: two words, so it stays.
+  rows.push_back({DosRead("юли.txt", "MIK", "CP850"), DosRead("юли.txt", "MIK", "CP850")});
   // What Debian's unzip makes of DOS names: letters folded away for good.
   // Raw bytes a DOS name could be, but reading as no word.
   rows.push_back({"\x83.txt", "\x83.txt"});                  // Я.txt
   rows.push_back({"\xAA\xA6\xBD\xA6.doc", "\xAA\xA6\xBD\xA6.doc"});  // жълт.doc
-  // Raw Windows-1251 names of signs only: their text, not a DOS word.
-  rows.push_back({Encoded("«[».doc", "CP1251"), "«[».doc"});
-  rows.push_back({Encoded("— qwerty.rtf", "CP1251"), "— qwerty.rtf"});
+  // Raw Windows-1251 names of signs only: never a DOS word, and with no
+  // Cyrillic word to tell Windows-1251 from another code page, they stay.
+  for (const char* signs : {"«[».doc", "— qwerty.rtf"}) {
+    rows.push_back({Encoded(signs, "CP1251"), Encoded(signs, "CP1251")});
+  }
   return rows;
 }
 

@@ -61,7 +61,9 @@ inline std::vector<NameRow> NameTable() {
   std::vector<NameRow> rows = {
       // DOS names as Windows wrote them (NTFS, exFAT, FAT with UTF-8)...
       {"„®Ј®ў®°.doc", "Договор.doc"},
-      {"Џ\u00A0.txt", "Па.txt"},
+      {"Ђ\u00ADЄҐв\u00A0.txt", "Анкета.txt"},
+      // Two letters read as a word by chance too often to be renamed.
+      {"Џ\u00A0.txt", "Џ\u00A0.txt"},
       // ...as archivers and FAT short names read them (CP437)...
       {"ä«ú«ó«░.txt", "Договор.txt"},
       {"æ¼Ñ▓á 2024.xls", "Смета 2024.xls"},
@@ -69,8 +71,8 @@ inline std::vector<NameRow> NameTable() {
       {"Догово░.odt", "Договор.odt"},
       {"Пи▒мо.doc", "Писмо.doc"},
       // Signs that both Windows-1251 and CP437 give for bytes 0x80-0xBF, at
-      // other bytes: the Windows reading is taken.
-      {"«¬«.txt", "лмл.txt"},
+      // other bytes: the reading that makes a word is taken.
+      {"«¬«.txt", "око.txt"},
   };
   // Raw bytes: a DOS name, and a name already in the Windows layout, whose
   // ё, №, « » and – stay as they are.
