@@ -29,8 +29,9 @@
 //  - step 2, killed between the move aside and the unlink or the link back:
 //    the file stays under a private name (".zamblix-aside-*"), the converted
 //    file also under its new name, a saved one under that name alone;
-//  - step 2, a file saved onto the old name in the instant its moved twin is
-//    linked back there: that file keeps the name, the twin its private name;
+//  - step 2, a file saved onto the old name in the instant the one found
+//    there before is linked back: the newer keeps the name, the other stays
+//    under its private name;
 //  - step 2 on sshfs, which numbers inodes by name: a file is known by its
 //    size, mode and mtime (to the second), so a file saved on the server onto
 //    the old name alike in all three may be taken for the linked one and
@@ -184,8 +185,8 @@ bool Unlink(int folder, const char* name) {
   return false;
 }
 
-// Links the file under aside back under name, which that replaces nothing,
-// and lets the private name go. False when name is taken again: the file
+// Links the file under aside back under name (a link replaces nothing) and
+// lets the private name go. False when name is taken again: the file
 // stays under aside.
 bool PutBack(int folder, const std::string& aside, const char* name) {
   if (RetryOnInterrupt([&] { return linkat(folder, aside.c_str(), folder, name, 0); }) != 0) {
