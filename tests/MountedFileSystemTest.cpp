@@ -136,6 +136,40 @@ TEST_P(MountedRunTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
   EXPECT_EQ(FilesAfterConverting(mount), expected);
 }
 
+// A legacy name whose new one is longer than the folder takes is left, and
+// the run goes on: fuse2fs, handed such a name, turns itself read-only and
+// marks its image. NTFS and exFAT count UTF-16 units, so there a name longer
+// than that in UTF-8 bytes is converted.
+TEST_P(MountedRunTest, NameTooLongForTheFolderIsLeftAndTheRestConverted) {
+  const MountCase& c = GetParam();
+  MountedFolder mount(c.kind);
+  if (!mount.Unavailable().empty()) {
+    GTEST_SKIP() << MountedFolder::NameOf(c.kind) << " cannot be mounted: " << mount.Unavailable();
+  }
+  // 127 letters: 258 bytes as UTF-8 with the extension; 130: 264.
+  const std::string too_long = std::string(127, '\x80') + ".txt";
+  const std::string long_utf8 = DosName(std::string(130, '\xC0'), ".txt", false);
+  std::map<std::string, Contents> expected;
+  if (c.raw_names) {
+    AddFile(mount, too_long, "too long");
+    expected[too_long] = {"too long", 1};
+  } else {
+    AddFile(mount, long_utf8, "long");
+    std::string converted;
+    for (int letter = 0; letter < 130; ++letter) converted += "А";
+    expected[converted + ".txt"] = {"long", 1};
+  }
+  for (const char* word : {"\xC0\xEA\xF2", "\xD1\xF7\xE5\xF2", "\xDF\xF9\xE8\xEA"}) {
+    AddFile(mount, DosName(word, ".txt", c.raw_names), word);
+    expected[*platform::AnsiCodePage::Windows1251().ToUtf8(std::string(word) + ".txt")] = {word, 1};
+  }
+
+  EXPECT_EQ(FilesAfterConverting(mount), expected);
+  if (c.kind == Kind::kFuse2fs) {
+    EXPECT_EQ(mount.Ext4State(), "clean");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, MountedRunTest, testing::ValuesIn(kMountCases),
                          [](const auto& info) { return MountedFolder::NameOf(info.param.kind); });
 

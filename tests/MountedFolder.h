@@ -77,6 +77,20 @@ class MountedFolder {
     return Mount() ? work_.Path("mount") : std::string();
   }
 
+  // What fuse2fs's image says of itself once unmounted and written out
+  // (dumpe2fs's "Filesystem state", "clean" when whole); empty for other kinds.
+  std::string Ext4State() {
+    if (kind_ != Kind::kFuse2fs) return "";
+    Unmount();
+    std::string header;
+    if (!Run({"dumpe2fs", "-h", work_.Path("image")}, &header)) return "dumpe2fs failed";
+    const std::string key = "Filesystem state:";
+    const std::size_t at = header.find(key);
+    if (at == std::string::npos) return "no state in: " + header;
+    const std::size_t start = header.find_first_not_of(' ', at + key.size());
+    return header.substr(start, header.find('\n', start) - start);
+  }
+
  private:
   // Starts a program with its output in log.
   static pid_t Start(const std::vector<std::string>& command, const std::string& log) {

@@ -2,6 +2,8 @@
 // folder keeps every file it held, each under its old name or its new one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,11 +14,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "SystemFileSystem.h"
@@ -31,11 +35,19 @@
 namespace {
 
 // How the stand-ins for renameat2, linkat and unlinkat misbehave. The unlink
-// faults and the save fire once; the rest hold for the whole test.
+// faults and the saves fire once; the rest hold for the whole test.
 struct Faults {
-  int no_replace_error = 0;            // renameat2 refuses RENAME_NOREPLACE with it
-  int link_error = 0;                  // linkat fails with it, linking nothing
-  bool save_onto_old_name = false;     // once linked, an editor saves a new file onto the old name
+  int no_replace_error = 0;         // renameat2 refuses RENAME_NOREPLACE with it
+  int link_error = 0;               // linkat fails with it, linking nothing
+  bool save_onto_old_name = false;  // once linked, an editor saves a new file onto the old name
+  bool link_links_nothing = false;  // linkat answers success, having linked nothing
+  bool link_makes_another_file = false;  // as that, and the new name holds another file
+  // An editor saves a new file onto this name just before a call unlinks it
+  // or moves it away.
+  const char* save_before_it_goes = nullptr;
+  // The files belong to another user and the caller may not own them
+  // (no CAP_FOWNER), so protected_hardlinks may be why a link is refused.
+  bool files_of_another_user = false;
   bool unlink_reports_enoent = false;  // unlinkat unlinks, then answers ENOENT, as NFS may
   int unlink_error = 0;                // unlinkat fails with it, unlinking nothing
   int interruptions = 0;               // so many calls fail with EINTR first
@@ -44,6 +56,45 @@ struct Faults {
   bool target_unseen = false;
 };
 Faults faults;
+
+// Whether a stand-in was handed a name longer than any folder here takes.
+bool touched_too_long_name = false;
+
+void NoteName(const char* path) {
+  const char* last = std::strrchr(path, '/');
+  if (std::strlen(last == nullptr ? path : last + 1) > NAME_MAX) touched_too_long_name = true;
+}
+
+// An editor's atomic save: a new file written aside, then renamed over name.
+void SaveOnto(int folder, const char* name) {
+  const std::string saving = std::string(name) + ".saving";
+  const int fd = openat(folder, saving.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  (void)!write(fd, "saved", 5);
+  close(fd);
+  syscall(SYS_renameat2, folder, saving.c_str(), folder, name, 0);
+}
+
+void SaveIfItGoes(int folder, const char* path) {
+  if (faults.save_before_it_goes == nullptr || std::strcmp(path, faults.save_before_it_goes) != 0) {
+    return;
+  }
+  faults.save_before_it_goes = nullptr;
+  SaveOnto(folder, path);
+}
+
+// Sets or clears CAP_FOWNER in this thread's effective set.
+bool SetMayOwnAnyFile(bool may) {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bit = 1u << (CAP_FOWNER % 32);
+  if (may) {
+    data[CAP_FOWNER / 32].effective |= bit;
+  } else {
+    data[CAP_FOWNER / 32].effective &= ~bit;
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
 
 bool Interrupted() {
   if (faults.interruptions == 0) return false;
@@ -62,7 +113,10 @@ int Fail(int error) {
 // These stand in for the C library's calls in this test program only.
 extern "C" int renameat2(int old_folder, const char* old_path, int new_folder, const char* new_path,
                          unsigned int flags) noexcept {
+  NoteName(old_path);
+  NoteName(new_path);
   if (Interrupted()) return -1;
+  if (flags == 0) SaveIfItGoes(old_folder, old_path);
   if (faults.no_replace_error != 0 && (flags & RENAME_NOREPLACE) != 0) {
     // The kernel itself refuses a taken target before the file system is asked.
     struct stat taken;
@@ -77,23 +131,30 @@ extern "C" int renameat2(int old_folder, const char* old_path, int new_folder, c
 
 extern "C" int linkat(int old_folder, const char* old_path, int new_folder, const char* new_path,
                       int flags) noexcept {
+  NoteName(old_path);
+  NoteName(new_path);
   if (Interrupted()) return -1;
   if (faults.link_error != 0) return Fail(faults.link_error);
+  if (faults.link_links_nothing) return 0;
+  if (faults.link_makes_another_file) {
+    const int fd = openat(new_folder, new_path, O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd == -1) return -1;
+    (void)!write(fd, "another file", 12);
+    close(fd);
+    return 0;
+  }
   const int result =
       static_cast<int>(syscall(SYS_linkat, old_folder, old_path, new_folder, new_path, flags));
-  if (result == 0 && faults.save_onto_old_name) {
-    faults.save_onto_old_name = false;
-    const std::string saving = std::string(old_path) + ".saving";
-    const int fd = openat(old_folder, saving.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    (void)!write(fd, "saved", 5);
-    close(fd);
-    syscall(SYS_renameat2, old_folder, saving.c_str(), old_folder, old_path, 0);
+  if (result == 0 && std::exchange(faults.save_onto_old_name, false)) {
+    SaveOnto(old_folder, old_path);
   }
   return result;
 }
 
 extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
+  NoteName(path);
   if (Interrupted()) return -1;
+  SaveIfItGoes(folder, path);
   if (faults.unlink_error != 0) return Fail(std::exchange(faults.unlink_error, 0));
   const int result = static_cast<int>(syscall(SYS_unlinkat, folder, path, flags));
   if (result == 0 && std::exchange(faults.unlink_reports_enoent, false)) return Fail(ENOENT);
@@ -130,7 +191,11 @@ void ExpectEachFileUnderItsOldOrNewName(const NamesWithInodes& before,
 
 class PosixFaultTest : public testing::Test {
  protected:
-  void TearDown() override { faults = {}; }
+  void TearDown() override {
+    faults = {};
+    touched_too_long_name = false;
+    SetMayOwnAnyFile(true);
+  }
 
   void Browse(const std::string& folder_text) {
     window_.folder_text = folder_text;
@@ -149,10 +214,17 @@ struct ChainCase {
   Faults faults;
   bool left_under_both_names;                // as a run killed between link and unlink leaves it
   std::map<std::string, std::string> after;  // name, contents
+  // The folder also holds a legacy name whose new one is longer than the
+  // folder takes; it must stay, untouched by any call.
+  bool too_long_name = false;
 };
+
+const std::string kTooLong = std::string(127, '\x82') + ".txt";  // 258 bytes once converted
 
 const std::map<std::string, std::string> kRenamed = {
     {"А.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}};
+const std::map<std::string, std::string> kKept = {
+    {"\x80.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}};
 
 const ChainCase kChainCases[] = {
     {"FlagRefused", {.no_replace_error = EINVAL}, false, kRenamed},
@@ -162,10 +234,7 @@ const ChainCase kChainCases[] = {
      {.no_replace_error = EINVAL, .unlink_reports_enoent = true},
      false,
      kRenamed},
-    {"UnlinkFailsAndIsRolledBack",
-     {.no_replace_error = EINVAL, .unlink_error = EIO},
-     false,
-     {{"\x80.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}}},
+    {"UnlinkFailsAndIsRolledBack", {.no_replace_error = EINVAL, .unlink_error = EIO}, false, kKept},
     {"FileSavedOntoTheOldNameMeanwhileIsKept",
      {.no_replace_error = EINVAL, .save_onto_old_name = true},
      false,
@@ -173,6 +242,25 @@ const ChainCase kChainCases[] = {
       {"\x80.txt", "saved"},
       {"\x81.txt", "legacy too"},
       {"Б.txt", "already there"}}},
+    {"FileSavedOntoTheOldNameJustBeforeItGoesIsKept",
+     {.no_replace_error = EINVAL, .save_before_it_goes = "\x80.txt"},
+     false,
+     {{"А.txt", "legacy"},
+      {"\x80.txt", "saved"},
+      {"\x81.txt", "legacy too"},
+      {"Б.txt", "already there"}}},
+    {"LinkThatLinkedNothingIsNotTrusted",
+     {.no_replace_error = EINVAL, .link_links_nothing = true},
+     false,
+     kKept},
+    {"LinkThatMadeAnotherFileIsNotTrusted",
+     {.no_replace_error = EINVAL, .link_makes_another_file = true},
+     false,
+     {{"\x80.txt", "legacy"},
+      {"А.txt", "another file"},
+      {"\x81.txt", "legacy too"},
+      {"Б.txt", "already there"}}},
+    {"NameTooLongForTheFolderIsLeftUntouched", {.no_replace_error = EINVAL}, false, kRenamed, true},
     {"LeftUnderBothNamesIsRepaired", {}, true, kRenamed},
     {"LeftUnderBothNamesIsRepairedWithoutTheFlag", {.no_replace_error = EINVAL}, true, kRenamed},
     {"NoHardLinks", {.no_replace_error = EINVAL, .link_error = EPERM}, false, kRenamed},
@@ -184,6 +272,12 @@ const ChainCase kChainCases[] = {
      {.no_replace_error = EOPNOTSUPP, .link_error = EOPNOTSUPP},
      false,
      kRenamed},
+    // EPERM here may be protected_hardlinks, not a file system without links:
+    // no plain rename, which could replace a file made under the new name.
+    {"LinkRefusedForAnotherUsersFileKeepsItsName",
+     {.no_replace_error = EINVAL, .link_error = EPERM, .files_of_another_user = true},
+     false,
+     kKept},
 };
 
 void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.label; }
@@ -195,13 +289,26 @@ TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
   folder_.AddFile("\x80.txt", "legacy");
   folder_.AddFile("\x81.txt", "legacy too");
   folder_.AddFile("Б.txt", "already there");
+  std::map<std::string, std::string> expected = c.after;
+  if (c.too_long_name) {
+    folder_.AddFile(kTooLong, "long");
+    expected[kTooLong] = "long";
+  }
   if (c.left_under_both_names) {
     ASSERT_EQ(link(folder_.Path("\x80.txt").c_str(), folder_.Path("А.txt").c_str()), 0);
+  }
+  if (c.faults.files_of_another_user) {
+    for (const char* name : {"\x80.txt", "\x81.txt"}) {
+      ASSERT_EQ(chown(folder_.Path(name).c_str(), 65534, 65534), 0);
+    }
+    if (!SetMayOwnAnyFile(false)) GTEST_SKIP() << "CAP_FOWNER cannot be given up here";
   }
   Browse(folder_.Text());
   faults = c.faults;
   RunConversion(window_, files_, platform::SystemNameRule());
   faults = {};
+  SetMayOwnAnyFile(true);
+  EXPECT_FALSE(touched_too_long_name) << "a call was handed a name longer than the folder takes";
 
   std::map<std::string, std::string> after;
   for (const auto& [name, inode] : folder_.NamesWithInodes()) {
@@ -211,7 +318,7 @@ TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
     ASSERT_EQ(stat(folder_.Path(name).c_str(), &own), 0);
     EXPECT_EQ(own.st_nlink, 1u) << name << " is one of two names of one file";
   }
-  EXPECT_EQ(after, c.after);
+  EXPECT_EQ(after, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RenameChainTest, testing::ValuesIn(kChainCases),

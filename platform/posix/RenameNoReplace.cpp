@@ -1,39 +1,56 @@
 // The rename chain of the Linux backend: each step is taken only where the
 // file system refuses the one before it.
 //
+//  0. A new name longer than the folder takes, counted in that file system's
+//     units, is refused before any call is handed it (fuse2fs turns itself
+//     read-only after a link to one).
 //  1. renameat2(RENAME_NOREPLACE): the kernel refuses a taken target atomically.
 //  2. Refused (EINVAL, ENOSYS, EOPNOTSUPP: bindfs, fuse2fs, ntfs-3g, sshfs, 9p,
-//     NFS): a hard link under the new name, which cannot replace either, then
-//     the old name unlinked, but only while it still names the linked file.
-//     A failed unlink is rolled back (the new name unlinked) only while the old
-//     name still names that file, so the file always keeps one of its names.
-//  3. Hard links refused too (EPERM, EOPNOTSUPP, ENOSYS, EMLINK: exFAT through
-//     FUSE): the target is checked free, then plainly renamed.
+//     NFS): a hard link under the new name, which cannot replace either, seen
+//     to hold the source's file before anything else happens. Then the old
+//     name is moved aside to a private name in the same folder (a plain rename
+//     moves whatever the name holds at that instant), checked to be the linked
+//     file, and only then unlinked. A file found there instead, saved onto the
+//     old name meanwhile, is linked back under it, which replaces nothing. A
+//     failed unlink is undone the same way, back to the old name alone.
+//  3. Hard links refused too (EOPNOTSUPP, ENOSYS, EMLINK, or EPERM for a file
+//     the caller owns or may own: exFAT through FUSE): the target is checked
+//     free, then plainly renamed. EPERM for another user's file may be
+//     protected_hardlinks on a file system with links, so that file stays.
 //  EEXIST where the target is the source's own file under a second name is a
-//  rename interrupted between the link and the unlink: the unlink finishes it.
-//  sshfs gives each name of a file its own inode number and one link, so
-//  there such a file is never recognised, and keeps both names.
+//  rename interrupted between the link and the unlink: step 2's unlink
+//  finishes it. sshfs gives each name of a file its own inode number and one
+//  link, so there such a file is never recognised, and keeps both names.
 //
-// Remaining races, none of which a check can close since neither unlink nor
-// rename can be made conditional on the file a name holds:
-//  - step 2: a file saved onto the old name between the check and the unlink
-//    is unlinked;
-//  - step 2, on file systems without stable inode numbers (sshfs gives each
-//    name its own): a file saved onto the old name between the first look at
-//    it and the link ends up under both names;
+// Nothing is unlinked that was not just seen under the private name, where no
+// other program writes. What is left:
 //  - step 3: a file created under the target between the check and the rename
-//    is replaced.
+//    is replaced;
+//  - step 2, killed between the move aside and the unlink or the link back:
+//    the file stays under a private name (".zamblix-aside-*"), the converted
+//    file also under its new name, a saved one under that name alone;
+//  - step 2, a file saved onto the old name in the instant the one found
+//    there before is linked back: the newer keeps the name, the other stays
+//    under its private name;
+//  - step 2 on sshfs, which numbers inodes by name: a file is known by its
+//    size, mode and mtime (to the second), so a file saved on the server onto
+//    the old name alike in all three may be taken for the linked one and
+//    unlinked.
 #include "RenameNoReplace.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -54,9 +71,18 @@ struct FileId {
   dev_t device;
   ino_t inode;
   nlink_t links;
+  uid_t owner;
+  mode_t mode;
+  off_t size;
+  timespec modified;
 
-  bool SameFile(const FileId& other) const {
+  bool SameInode(const FileId& other) const {
     return device == other.device && inode == other.inode;
+  }
+  // What a file system that numbers inodes by name still tells apart.
+  bool SameLooks(const FileId& other) const {
+    return device == other.device && mode == other.mode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
   }
 };
 
@@ -69,54 +95,139 @@ std::optional<FileId> FileAt(int folder, const char* name, bool fresh_links = fa
   struct statx own;
   const int sync = fresh_links ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT;
   if (RetryOnInterrupt([&] {
-        return statx(folder, name, AT_SYMLINK_NOFOLLOW | sync, STATX_INO | STATX_NLINK, &own);
+        return statx(folder, name, AT_SYMLINK_NOFOLLOW | sync, STATX_BASIC_STATS, &own);
       }) == 0) {
-    return FileId{makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino, own.stx_nlink};
+    return FileId{makedev(own.stx_dev_major, own.stx_dev_minor),
+                  own.stx_ino,
+                  own.stx_nlink,
+                  own.stx_uid,
+                  own.stx_mode,
+                  static_cast<off_t>(own.stx_size),
+                  {own.stx_mtime.tv_sec, own.stx_mtime.tv_nsec}};
   }
   struct stat cached;  // kernels before 4.11 have no statx
   if (errno != ENOSYS ||
       RetryOnInterrupt([&] { return fstatat(folder, name, &cached, AT_SYMLINK_NOFOLLOW); }) != 0) {
     return std::nullopt;
   }
-  return FileId{cached.st_dev, cached.st_ino, cached.st_nlink};
+  return FileId{cached.st_dev,  cached.st_ino,  cached.st_nlink, cached.st_uid,
+                cached.st_mode, cached.st_size, cached.st_mtim};
 }
 
-// True when now is the file known as first or, on a file system that gives
-// each name of a file its own inode number, as second.
-bool IsFile(const std::optional<FileId>& now, const FileId& first,
-            const std::optional<FileId>& second) {
-  return now && (now->SameFile(first) || (second && now->SameFile(*second)));
+// The file a link made, and how it is known again under another name: by its
+// inode, or where each name has its own inode number (sshfs) by its looks.
+struct Linked {
+  FileId file;
+  bool by_looks;
+
+  bool Is(const std::optional<FileId>& now) const {
+    return now && (by_looks ? now->SameLooks(file) : now->SameInode(file));
+  }
+};
+
+// UTF-16 units of a UTF-8 name: one a character, two beyond the BMP.
+std::size_t Utf16Units(const char* name) {
+  std::size_t units = 0;
+  for (const unsigned char* byte = reinterpret_cast<const unsigned char*>(name); *byte; ++byte) {
+    if ((*byte & 0xC0) != 0x80) ++units;
+    if (*byte >= 0xF0) ++units;
+  }
+  return units;
 }
 
-// Unlinks source, whose file target now holds too, while source still holds
-// it. was_source is what source held before the link; linked, what target
-// holds since. True when the file is left under target alone, or when source
-// holds another file by now, which keeps that name; false, with both names
-// left, when source cannot be looked at; false, rolled back to source alone,
-// when the unlink fails.
-bool DropOldName(int folder, const char* source, const FileId& was_source, int target_folder,
-                 const char* target, const std::optional<FileId>& linked) {
-  std::optional<FileId> now = FileAt(folder, source);
-  if (!now) return errno == ENOENT;
-  if (!IsFile(now, was_source, linked)) return true;
-  if (RetryOnInterrupt([&] { return unlinkat(folder, source, 0); }) == 0) return true;
+// True when target may be a name in target_folder. No longer than source in
+// bytes and in UTF-16 units, it fits wherever source does. Else it is
+// measured against the folder's limit in bytes, unless source is already
+// longer than that in bytes, which shows that the file system counts UTF-16
+// units (ntfs-3g, exFAT).
+bool FitsFolder(const char* source, int target_folder, const char* target) {
+  const std::size_t source_bytes = std::strlen(source);
+  const char* last = std::strrchr(target, '/');
+  const char* target_name = last == nullptr ? target : last + 1;
+  const std::size_t target_bytes = std::strlen(target_name);
+  if (target_bytes <= source_bytes && Utf16Units(target_name) <= Utf16Units(source)) return true;
+  long limit;
+  if (last == nullptr) {
+    limit = fpathconf(target_folder, _PC_NAME_MAX);
+  } else {
+    limit = pathconf(std::string(target, last - target + 1).c_str(), _PC_NAME_MAX);
+  }
+  if (limit < 0) return true;  // no limit the system knows of
+  const std::size_t length =
+      source_bytes > static_cast<std::size_t>(limit) ? Utf16Units(target_name) : target_bytes;
+  return length <= static_cast<std::size_t>(limit);
+}
 
-  const int unlink_error = errno;
-  now = FileAt(folder, source);
-  // NFS answers an unlink retransmitted after it took effect with ENOENT.
-  if (!now && errno == ENOENT) return true;
-  if (IsFile(now, was_source, linked)) {
-    // The unlink really failed: back to the one name it had.
-    if (linked && IsFile(FileAt(target_folder, target), *linked, std::nullopt)) {
-      RetryOnInterrupt([&] { return unlinkat(target_folder, target, 0); });
-    }
-    errno = unlink_error;
+// A free name, private to this run, in the folder that holds name: hidden,
+// and unlike any name another program makes.
+std::optional<std::string> AsideName(int folder, const char* name) {
+  static std::atomic<unsigned> count{0};
+  const char* last = std::strrchr(name, '/');
+  const std::string folder_part = last == nullptr ? "" : std::string(name, last - name + 1);
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string aside =
+        folder_part + ".zamblix-aside-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    if (FileAt(folder, aside.c_str())) continue;
+    if (errno == ENOENT) return aside;
+    return std::nullopt;
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
+// Unlinks name, true when it is gone. NFS answers an unlink retransmitted
+// after it took effect with ENOENT.
+bool Unlink(int folder, const char* name) {
+  if (RetryOnInterrupt([&] { return unlinkat(folder, name, 0); }) == 0) return true;
+  const int error = errno;
+  if (error == ENOENT && !FileAt(folder, name) && errno == ENOENT) return true;
+  errno = error;
+  return false;
+}
+
+// Links the file under aside back under name (a link replaces nothing) and
+// lets the private name go. False when name is taken again: the file
+// stays under aside.
+bool PutBack(int folder, const std::string& aside, const char* name) {
+  if (RetryOnInterrupt([&] { return linkat(folder, aside.c_str(), folder, name, 0); }) != 0) {
     return false;
   }
-  // Source holds another file now (which keeps it), or cannot be looked at:
-  // rolling back could unlink the file's last name, so both names stay.
-  errno = unlink_error;
-  return now.has_value();
+  Unlink(folder, aside.c_str());
+  return true;
+}
+
+// Takes name away while it holds file: moved aside to a private name, so
+// that what is looked at is what is unlinked. Another file found there goes
+// back under name. True when name no longer holds file; false, with errno
+// set, when it still does.
+bool TakeAway(int folder, const char* name, const Linked& file) {
+  const std::optional<std::string> aside = AsideName(folder, name);
+  if (!aside) return false;
+  if (RetryOnInterrupt([&] { return renameat2(folder, name, folder, aside->c_str(), 0); }) != 0) {
+    return errno == ENOENT;
+  }
+  if (!file.Is(FileAt(folder, aside->c_str()))) {
+    PutBack(folder, *aside, name);
+    return true;
+  }
+  if (Unlink(folder, aside->c_str())) return true;
+  const int error = errno;
+  if (!PutBack(folder, *aside, name)) return true;  // under its other name and the private one
+  errno = error;
+  return false;
+}
+
+// Takes source away, its file being under target too. True when the file is
+// left under target alone, or when source holds another file by now, which
+// keeps that name; false when source still holds it, rolled back to source
+// alone where target can be taken away in turn.
+bool DropOldName(int folder, const char* source, int target_folder, const char* target,
+                 const Linked& linked) {
+  if (TakeAway(folder, source, linked)) return true;
+  const int error = errno;
+  TakeAway(target_folder, target, linked);
+  errno = error;
+  return false;
 }
 
 // EEXIST from step 1 or 2: finishes a rename interrupted between the link and
@@ -131,11 +242,34 @@ bool FinishInterruptedRename(int folder, const char* source, int target_folder,
   }
   const std::optional<FileId> at_source = FileAt(folder, source, true);
   const std::optional<FileId> at_target = FileAt(target_folder, target);
-  if (!at_source || !at_target || !at_source->SameFile(*at_target) || at_source->links < 2) {
+  if (!at_source || !at_target || !at_source->SameInode(*at_target) || at_source->links < 2) {
     errno = EEXIST;
     return false;
   }
-  return DropOldName(folder, source, *at_source, target_folder, target, at_target);
+  return DropOldName(folder, source, target_folder, target, Linked{*at_target, false});
+}
+
+// What a successful link left under target, when that is source's file.
+// Where each name has its own inode number and one link (sshfs), a file
+// alike in its looks is taken for it; otherwise a file the link did not
+// make, or none, is doubt, and both names stay as they are.
+std::optional<Linked> SeenLinked(int target_folder, const char* target, const FileId& source) {
+  const std::optional<FileId> at_target = FileAt(target_folder, target);
+  if (at_target && at_target->SameInode(source)) return Linked{*at_target, false};
+  const std::optional<FileId> fresh = at_target ? FileAt(target_folder, target, true) : at_target;
+  if (fresh && fresh->links == 1 && source.links == 1 && fresh->SameLooks(source)) {
+    return Linked{*fresh, true};
+  }
+  return std::nullopt;
+}
+
+// Whether the caller may own any file (CAP_FOWNER), which protected_hardlinks
+// lets link whatever it owns.
+bool MayOwnAnyFile() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
 // Step 3, for file systems with neither RENAME_NOREPLACE nor hard links.
@@ -152,13 +286,21 @@ bool RefusesNoReplace(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-bool RefusesLinks(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+// True when error from linkat means the file system has no hard links. EPERM
+// does so only where protected_hardlinks cannot be why: for the owner, or a
+// caller who may own any file.
+bool RefusesLinks(int error, const FileId& source) {
+  if (error == EPERM) return source.owner == geteuid() || MayOwnAnyFile();
+  return error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
 }  // namespace
 
 bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target) {
+  if (!FitsFolder(source, target_folder, target)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   if (RetryOnInterrupt([&] {
         return renameat2(folder, source, target_folder, target, RENAME_NOREPLACE);
       }) == 0) {
@@ -171,11 +313,17 @@ bool RenameNoReplace(int folder, const char* source, int target_folder, const ch
   if (!was_source) return false;
   if (RetryOnInterrupt([&] { return linkat(folder, source, target_folder, target, 0); }) != 0) {
     if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
-    if (RefusesLinks(errno)) return RenameIfFree(folder, source, target_folder, target);
+    if (RefusesLinks(errno, *was_source)) {
+      return RenameIfFree(folder, source, target_folder, target);
+    }
     return false;
   }
-  return DropOldName(folder, source, *was_source, target_folder, target,
-                     FileAt(target_folder, target));
+  const std::optional<Linked> linked = SeenLinked(target_folder, target, *was_source);
+  if (!linked) {
+    errno = EIO;
+    return false;
+  }
+  return DropOldName(folder, source, target_folder, target, *linked);
 }
 
 }  // namespace platform
