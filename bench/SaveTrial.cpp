@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "SystemFileSystem.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "MountedFolder.h"
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     FillFolder(mount, names);
     window.entries = conversion::ListFiles(file_system, mount.Text());
     const Clock::time_point start = Clock::now();
-    conversion::RunConversion(window, file_system);
+    conversion::RunConversion(window, file_system, platform::SystemNameRule());
     const auto per_file = (Clock::now() - start) / names;
     for (const auto& [name, inode] : TempFolder::NamesWithInodesIn(mount.Path(""))) {
       unlink(mount.Path(name).c_str());
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
         editor.Save(listed[next++], version, Clock::now() + Clock::duration(offset(random)));
         saved_versions[version] = 1;
       };
-      conversion::RunConversion(window, file_system);
+      conversion::RunConversion(window, file_system, platform::SystemNameRule());
       saved += editor.Finish();
       contested += static_cast<int>(next);
     }

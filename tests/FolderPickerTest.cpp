@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "LegacyLetterRule.h"
 #include "SystemFileSystem.h"
 #include "Dialogs.h"
 #include "FolderPicker.h"
@@ -27,6 +28,8 @@ using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
 namespace {
+
+const testing_support::LegacyLetterRule legacy_letter_rule;
 
 // The system's own picker; the message box and the sound only recorded.
 class NativePickerOnly final : public widgets::SystemDialogs {
@@ -149,7 +152,7 @@ void FolderPickerTest::init() {
   std::ofstream(folder_->Path("\xB8\xE6/legacy")).put('x');
   folder_->AddFile("a file");
   files_.emplace();
-  form_ = std::make_unique<TfmMain>(*files_, platform::SystemNameRule());
+  form_ = std::make_unique<TfmMain>(*files_, legacy_letter_rule);
   form_->Show();
 }
 

@@ -15,7 +15,7 @@
 #include <random>
 #include <sstream>
 
-#include "SystemFileSystem.h"
+#include "LegacyLetterRule.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -196,19 +196,11 @@ Snapshot Take(const TempFolder& folder) {
   return snapshot;
 }
 
-// The UTF-8 name a listed file must end as; nothing when it must stay. Raw
-// names say their kind by their bytes: a letter А-я makes a Windows name,
-// which keeps its bytes; any other is a DOS name, which the rule converts.
-std::optional<std::string> Target(const std::string& name,
-                                  const std::map<std::string, std::string>& readings) {
-  if (const auto reading = readings.find(name); reading != readings.end()) {
-    return cp.ToUtf8(ConvertName(reading->second));
-  }
-  if (platform::IsValidUtf8(name)) return std::nullopt;
-  const bool windows_letter = std::any_of(name.begin(), name.end(), [](char byte) {
-    return static_cast<unsigned char>(byte) >= 0xC0;
-  });
-  return cp.ToUtf8(windows_letter ? name : ConvertName(name));
+// The UTF-8 name a listed file must end as under the rule for single letters
+// (which names change is the naming rule's own test): a raw name becomes the
+// Windows-1251 reading of the byte rule's result; nothing when it has none.
+std::optional<std::string> Target(const std::string& name) {
+  return cp.ToUtf8(ConvertName(name));
 }
 
 // Why a listed file that has a target may keep its old name; nothing when it must not.
@@ -242,7 +234,7 @@ void CheckOneFolder(unsigned seed) {
   window.entries = conversion::ListFiles(files, folder.Text());
   const std::set<std::string> listed(window.entries.begin(), window.entries.end());
   const Snapshot before = Take(folder);
-  conversion::RunConversion(window, files, platform::SystemNameRule());
+  conversion::RunConversion(window, files, testing_support::LegacyLetterRule());
   const Snapshot after = Take(folder);
 
   ASSERT_EQ(after.size(), before.size()) << "the folder lost or gained an entry";
@@ -258,15 +250,12 @@ void CheckOneFolder(unsigned seed) {
       EXPECT_EQ(new_name, old_name) << "an entry not listed was renamed";
       continue;
     }
-    const bool made_as_reading = maker.Readings().count(old_name) != 0;
-    if (platform::IsValidUtf8(old_name) && !made_as_reading) {
-      EXPECT_EQ(new_name, old_name) << "a modern UTF-8 name was renamed";
+    if (platform::IsValidUtf8(old_name)) {
+      EXPECT_EQ(new_name, old_name) << "a UTF-8 name was renamed";
       continue;
     }
-    const std::optional<std::string> target = Target(old_name, maker.Readings());
-    if (target == old_name) {  // a CP866 reading without р-я is the word already
-      EXPECT_EQ(new_name, old_name);
-    } else if (new_name == old_name) {
+    const std::optional<std::string> target = Target(old_name);
+    if (new_name == old_name) {
       EXPECT_TRUE(ReasonToStay(target, after, inode))
           << "kept its name for no reason: " << testing::PrintToString(old_name);
     } else {
@@ -278,7 +267,7 @@ void CheckOneFolder(unsigned seed) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "untouched");
 
   window.entries = conversion::ListFiles(files, folder.Text());
-  conversion::RunConversion(window, files, platform::SystemNameRule());
+  conversion::RunConversion(window, files, testing_support::LegacyLetterRule());
   EXPECT_EQ(Take(folder).size(), after.size());
   for (const auto& [inode, named] : Take(folder)) {
     EXPECT_EQ(named.first, after.at(inode).first) << "a second run renamed a file";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "LegacyLetterRule.h"
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
@@ -47,10 +48,14 @@ class LinuxRunTest : public testing::Test {
     const auto before = folder_.NamesWithInodes();
     window_.folder_text = folder_.Text();
     window_.entries = ListFiles(files_, folder_.Text());
-    RunConversion(window_, files_, platform::SystemNameRule());
+    RunConversion(window_, files_, *name_rule_);
     EXPECT_EQ(Inodes(folder_.NamesWithInodes()), Inodes(before));
   }
 
+  // The system's rule, or for tests of what happens around a rename, one
+  // that converts single DOS letters too.
+  const conversion::NameRule* name_rule_ = &platform::SystemNameRule();
+  const testing_support::LegacyLetterRule legacy_letter_rule_;
   TempFolder folder_;
   PosixFileSystem files_;
   RecordingWindow window_;
@@ -100,6 +105,7 @@ TEST_F(LinuxRunTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
 }
 
 TEST_F(LinuxRunTest, ConvertsLegacyNamesThatTheLocaleCallsEqual) {
+  name_rule_ = &legacy_letter_rule_;
   // Read as Windows-1251 these are Ђ/ђ, Ѓ/ѓ and a soft hyphen, which the
   // case-blind order cannot tell apart; each is still a file to convert.
   for (const char* name :
@@ -122,6 +128,7 @@ TEST_F(LinuxRunTest, ExistingTargetLeavesBothFilesAsTheyWere) {
 }
 
 TEST_F(LinuxRunTest, LeavesOthersAloneAndASecondRunChangesNothing) {
+  name_rule_ = &legacy_letter_rule_;
   const Strings legacy = {"\x80\x81\x82",       "\xA0\xA1.doc",     "\x9F\xBF",
                           "mixed \x8F\xE0.txt", "\x80\x81\x82.bak", "already \xD0\x9F"};
   for (const std::string& name : legacy) folder_.AddFile(name, name);
@@ -146,7 +153,7 @@ TEST_F(LinuxRunTest, ConvertsInPlaceInsideALegacyNamedFolder) {
   window_.folder_text = folder_.Text() + "\x8F\xA0/";
   std::ofstream(folder_.Path("\x8F\xA0/\x80.txt")) << "x";
   window_.entries = ListFiles(files_, window_.folder_text);
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, legacy_letter_rule_);
   std::ifstream converted(folder_.Path("\x8F\xA0/А.txt"));
   EXPECT_TRUE(converted.good());
   EXPECT_EQ(window_.entries, Strings{"А.txt"});

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "LegacyLetterRule.h"
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "Dialogs.h"
@@ -32,6 +33,8 @@ using Strings = std::vector<std::string>;
 using testing_support::ScriptedDialogs;
 
 namespace {
+
+const testing_support::LegacyLetterRule legacy_letter_rule;
 
 QWidget* Widget(const char* name) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -143,7 +146,7 @@ void MainWindowTest::init() {
   widgets::Application->Initialize();
   files_.emplace();
   folder_.emplace();
-  form_ = std::make_unique<TfmMain>(*files_, platform::SystemNameRule());
+  form_ = std::make_unique<TfmMain>(*files_, legacy_letter_rule);
 }
 
 void MainWindowTest::cleanup() {

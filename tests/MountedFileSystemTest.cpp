@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "LegacyLetterRule.h"
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
@@ -78,12 +79,13 @@ void AddFile(const MountedFolder& mount, const std::string& name, const std::str
 // Browse, then Convert, over the mount; then every name it holds, seen past
 // the mount's caches, with its file's contents and link count. Empty when the
 // file system cannot be looked at afresh.
-std::map<std::string, Contents> FilesAfterConverting(MountedFolder& mount) {
+std::map<std::string, Contents> FilesAfterConverting(
+    MountedFolder& mount, const conversion::NameRule& name_rule = platform::SystemNameRule()) {
   platform::PosixFileSystem files;
   RecordingWindow window;
   window.folder_text = mount.Text();
   window.entries = ListFiles(files, mount.Text());
-  RunConversion(window, files, platform::SystemNameRule());
+  RunConversion(window, files, name_rule);
   const std::string fresh = mount.FreshView();
   if (fresh.empty()) ADD_FAILURE() << mount.Unavailable();
   return fresh.empty() ? std::map<std::string, Contents>() : FilesIn(fresh);
@@ -146,20 +148,22 @@ TEST_P(MountedRunTest, NameTooLongForTheFolderIsLeftAndTheRestConverted) {
   if (!mount.Unavailable().empty()) {
     GTEST_SKIP() << MountedFolder::NameOf(c.kind) << " cannot be mounted: " << mount.Unavailable();
   }
-  // 127 letters: 258 bytes as UTF-8 with the extension; 130: 264.
+  // 127 letters: 258 bytes as UTF-8 with the extension. 18 words of 7
+  // letters: 269 bytes as UTF-8, 147 UTF-16 units.
   const std::string too_long = std::string(127, '\x80') + ".txt";
-  const std::string long_utf8 = DosName(std::string(130, '\xC0'), ".txt", false);
+  std::string phrase;  // in Windows-1251: Договор, 18 times
+  for (int word = 0; word < 18; ++word) phrase += word == 0 ? "\xC4\xEE\xE3\xEE\xE2\xEE\xF0" : " \xE4\xEE\xE3\xEE\xE2\xEE\xF0";
+  const std::string long_utf8 = DosName(phrase, ".txt", false);
   std::map<std::string, Contents> expected;
   if (c.raw_names) {
     AddFile(mount, too_long, "too long");
     expected[too_long] = {"too long", 1};
   } else {
     AddFile(mount, long_utf8, "long");
-    std::string converted;
-    for (int letter = 0; letter < 130; ++letter) converted += "А";
-    expected[converted + ".txt"] = {"long", 1};
+    expected[*platform::AnsiCodePage::Windows1251().ToUtf8(phrase + ".txt")] = {"long", 1};
   }
-  for (const char* word : {"\xC0\xEA\xF2", "\xD1\xF7\xE5\xF2", "\xDF\xF9\xE8\xEA"}) {
+  // Анкета, Сметка, Писмо.
+  for (const char* word : {"\xC0\xED\xEA\xE5\xF2\xE0", "\xD1\xEC\xE5\xF2\xEA\xE0", "\xCF\xE8\xF1\xEC\xEE"}) {
     AddFile(mount, DosName(word, ".txt", c.raw_names), word);
     expected[*platform::AnsiCodePage::Windows1251().ToUtf8(std::string(word) + ".txt")] = {word, 1};
   }

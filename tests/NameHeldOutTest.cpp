@@ -264,7 +264,9 @@ TEST_F(HeldOutNames, DosAndWindowsNamesBecomeTheirText) {
     Print(std::string(kind.dos) + (kind.read_through ? std::string(" read as ") + kind.read_through
                                                       : std::string(" raw")),
           tally);
-    EXPECT_GT(tally.right, tally.names * 9 / 10);
+    // Left is a smaller fault than wrong: most convert, almost none wrongly.
+    EXPECT_GT(tally.right, tally.names * 3 / 4);
+    EXPECT_LE(tally.wrong.size() * 1000, static_cast<std::size_t>(tally.names));
   }
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "LegacyLetterRule.h"
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
@@ -162,6 +163,8 @@ extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
 }
 
 namespace {
+
+const testing_support::LegacyLetterRule legacy_letter_rule;
 
 using conversion::ListFiles;
 using conversion::RecordingWindow;
@@ -305,7 +308,7 @@ TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
   }
   Browse(folder_.Text());
   faults = c.faults;
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, legacy_letter_rule);
   faults = {};
   SetMayOwnAnyFile(true);
   EXPECT_FALSE(touched_too_long_name) << "a call was handed a name longer than the folder takes";
@@ -343,7 +346,7 @@ TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {
     for (const std::string& name : legacy) std::ofstream(inner + "/" + name) << "stand-in";
     stand_in = TempFolder::NamesWithInodesIn(inner);
   };
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, legacy_letter_rule);
   const NamesWithInodes after = TempFolder::NamesWithInodesIn(moved);
   ExpectEachFileUnderItsOldOrNewName(before, after);
   for (const std::string& name : legacy) EXPECT_FALSE(after.count(name)) << "left unconverted";
@@ -370,7 +373,7 @@ TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
       TempFolder::NamesWithInodesIn(folder_.Path("chosen-before"));
   const NamesWithInodes elsewhere_before = TempFolder::NamesWithInodesIn(elsewhere);
 
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, legacy_letter_rule);
   EXPECT_EQ(TempFolder::NamesWithInodesIn(elsewhere), elsewhere_before);
   EXPECT_EQ(TempFolder::NamesWithInodesIn(folder_.Path("chosen-before")), chosen_before);
   EXPECT_EQ(std::set<std::string>(window_.entries.begin(), window_.entries.end()),
@@ -386,7 +389,7 @@ TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {
     std::filesystem::remove(folder_.Path("\x83"));
     std::filesystem::create_directory(folder_.Path("\x83"));
   };
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, legacy_letter_rule);
   const NamesWithInodes after = folder_.NamesWithInodes();
   EXPECT_TRUE(after.count("А") && after.count("Б"));
   EXPECT_FALSE(after.count("В"));
@@ -409,7 +412,7 @@ TEST_F(PosixFaultTest, FolderThatRefusesChangesKeepsEveryName) {
   }
   Browse(folder_.Text());
   const std::vector<std::string> listed = window_.entries;
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, legacy_letter_rule);
   if (immutable) {
     flags &= ~FS_IMMUTABLE_FL;
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
@@ -443,7 +446,7 @@ TEST_F(PosixFaultTest, KilledMidRunLosesNoFile) {
       if (++renamed == 1000) (void)!write(ready[1], "r", 1);  // well into the run
     };
     Browse(folder_.Text());
-    RunConversion(window_, files_, platform::SystemNameRule());
+    RunConversion(window_, files_, legacy_letter_rule);
     _exit(0);
   }
   char signal_byte;
