@@ -772,6 +772,31 @@ class Win32ExactPickerTest : public Win32WindowTest {
     dialogs_.picker = nullptr;
   }
 
+  // What the system's picker selects when it opens at the folder text, before
+  // the user does anything; it is then cancelled.
+  std::wstring SelectedOnOpening() {
+    dialogs_.picker = &widgets::NativeDialogs();
+    std::wstring selected;
+    bool finished = false;
+    int attempts = 0;
+    std::function<void()> look = [&] {
+      if (finished) return;
+      const HWND dialog = ThreadDialog();
+      if (dialog == nullptr) {
+        if (++attempts < 1000) poster_.Post(look);
+        return;
+      }
+      selected = SelectedInTree(dialog);
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    poster_.Post(look);
+    Click(browse_);
+    finished = true;
+    widgets::Application->ProcessMessages();
+    dialogs_.picker = nullptr;
+    return selected;
+  }
+
  private:
   static std::wstring SelectedInTree(HWND dialog) {
     const HWND tree = FindChild(dialog, WC_TREEVIEWA, nullptr);
@@ -805,6 +830,7 @@ TEST_F(Win32ExactPickerTest, AFolderWithoutAnExactNameIsUsedByItsShortPath) {
   EXPECT_EQ(MemoLines(), Strings{"\xCF\xE0.txt"});
   EXPECT_EQ(folder_.WideNames(L"Caf\u00E9"), std::set<std::wstring>{L"\u041F\u0430.txt"});
   EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+  EXPECT_EQ(SelectedOnOpening(), L"Caf\u00E9");
 }
 
 // Removed while the picker is open, the folder cannot be used: Browse ends as
@@ -855,6 +881,10 @@ TEST_P(Win32TrimmedNameTest, TheChosenFolderIsListedAndConvertedNotItsNamesake) 
   EXPECT_EQ(folder_.WideNames(chosen), (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
   EXPECT_EQ(folder_.WideNames(L"abc"),
             (std::set<std::wstring>{L"namesake.txt", L"\u040F\u00A0.txt"}));
+
+  // Opened again, the picker never offers the namesake for the folder text.
+  EXPECT_NE(SelectedOnOpening(), L"abc");
+  EXPECT_EQ(TextOf(folder_edit_), folder_.Path(row.folder_text) + "\\");
 }
 
 INSTANTIATE_TEST_SUITE_P(TrimmedNames, Win32TrimmedNameTest,

@@ -32,8 +32,8 @@ namespace {
 
 // What the browse dialog's callback needs once the dialog is up.
 struct BrowseStart {
-  const wchar_t* folder;  // selected in the tree; nullptr for none
-  HWND over;              // the window to centre on; nullptr for none
+  PCIDLIST_ABSOLUTE folder;  // selected in the tree; nullptr for none
+  HWND over;                 // the window to centre on; nullptr for none
 };
 
 // Centres dialog on window, kept inside window's monitor's work area: the
@@ -61,7 +61,7 @@ int CALLBACK OnBrowseEvent(HWND dialog, UINT event, LPARAM, LPARAM data) {
   const auto* start = reinterpret_cast<const BrowseStart*>(data);
   if (start->over != nullptr) CentreOver(dialog, start->over);
   if (start->folder != nullptr) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder));
+    SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(start->folder));
   }
   return 0;
 }
@@ -135,6 +135,36 @@ std::optional<std::wstring> WholePathOf(PCIDLIST_ABSOLUTE item) {
   return whole;
 }
 
+bool SameFolder(std::wstring a, std::wstring b) {
+  for (std::wstring* path : {&a, &b}) {
+    if (!path->ends_with(L'\\')) *path += L'\\';
+  }
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The shell's item for folder, when the shell's reading of its path is that
+// very folder; else the nearest folder above it for which it is, since the
+// shell trims a trailing dot or space and may not reach a long path, and the
+// picker must not open at a namesake. nullptr for none.
+PIDLIST_ABSOLUTE ItemAtOrAbove(std::wstring folder) {
+  while (!folder.empty()) {
+    if (folder.size() > 3 && folder.ends_with(L'\\')) folder.pop_back();
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (SUCCEEDED(SHParseDisplayName(folder.c_str(), nullptr, &item, 0, nullptr))) {
+      // Read back as the program spells it: a folder text may be a short path.
+      const std::optional<std::wstring> read = WholePathOf(item);
+      const std::optional<std::string> spelt = read ? platform::ExactFolderPath(*read) : std::nullopt;
+      if (spelt && SameFolder(platform::ToWideExact(*spelt).value_or(L""), folder)) return item;
+      CoTaskMemFree(item);
+    }
+    const std::size_t separator = folder.find_last_of(L'\\');
+    if (separator == std::wstring::npos || folder.size() <= 3) break;
+    folder.resize(separator + 1);
+  }
+  return nullptr;
+}
+
 void Refuse(const std::wstring& folder, const std::string& reason) {
   Dialogs().MessageBox("The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
                        Application->Title(), MB_OK | MB_ICONWARNING);
@@ -186,15 +216,17 @@ class SystemDialogsWin32 final : public SystemDialogs {
       ModalScope modal(owner);
       const std::wstring wide_title = platform::ToWideExact(title).value_or(L"");
       const std::optional<std::wstring> wide_start = platform::ToWideExact(start_folder);
+      PIDLIST_ABSOLUTE start_item =
+          wide_start && !wide_start->empty() ? ItemAtOrAbove(*wide_start) : nullptr;
       BROWSEINFOW browse = {};
       browse.hwndOwner = owner;
       browse.lpszTitle = wide_title.c_str();
       browse.ulFlags = BIF_RETURNONLYFSDIRS;
-      const BrowseStart start = {wide_start && !wide_start->empty() ? wide_start->c_str() : nullptr,
-                                 active};
+      const BrowseStart start = {start_item, active};
       browse.lpfn = OnBrowseEvent;
       browse.lParam = reinterpret_cast<LPARAM>(&start);
       item = SHBrowseForFolderW(&browse);
+      CoTaskMemFree(start_item);
     }
     if (active != nullptr) SetActiveWindow(active);
     std::optional<std::string> chosen;
