@@ -326,7 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Shift-JIS spells Cyrillic letters, so the program keeps its bytes:
         // 0x8F 0xA0 is a kanji there, and the letters come back in Shift-JIS.
         AnsiDosRow{"JapaneseSystem", 932, 932, "\x8F\xA0.txt", "\x84\x50\x84\x70.txt"},
-        AnsiDosRow{"AsciiName", 1252, CP_UTF8, "plain.txt", std::nullopt}),
+        AnsiDosRow{"AsciiName", 1252, CP_UTF8, "plain.txt", std::nullopt},
+        // Under UTF-8 as the ANSI code page no DOS byte reaches a name as
+        // itself, and "Дом.txt" is no DOS name.
+        AnsiDosRow{"Utf8System", CP_UTF8, CP_UTF8, "\xD0\x94\xD0\xBE\xD0\xBC.txt", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each row: a path in the program's bytes and how the wide calls take it.

@@ -18,9 +18,9 @@ class AnsiDosRule final : public conversion::NameRule {
   AnsiDosRule(unsigned ansi_code_page, unsigned program_code_page)
       : ansi_code_page_(ansi_code_page), program_code_page_(program_code_page) {}
 
-  // Nothing when the name has no form in the ANSI code page (it never held
-  // DOS bytes), when ConvertName changes none of them, or when the letters
-  // they become have no exact form in the program's code page.
+  // Nothing when the name has no form in the ANSI code page or that is UTF-8
+  // (it never held DOS bytes), when ConvertName changes none of them, or when
+  // the letters they become have no exact form in the program's code page.
   std::optional<std::string> NewName(std::string_view disk_name) const override;
 
  private:
