@@ -33,8 +33,11 @@ bool HoldsForbiddenCharacter(std::wstring_view name) {
 }  // namespace
 
 bool Win32FileSystem::Enumerate(const std::string& pattern, const EntryVisitor& visit) {
-  const std::optional<std::wstring> wide_pattern = ToWidePath(pattern);
+  std::optional<std::wstring> wide_pattern = ToWidePath(pattern);
   if (!wide_pattern) return false;
+  // "*.*" matches every name, dotted or not, as "*" does; a path taken as it
+  // stands may skip the system's reading of it, so ask for "*".
+  if (wide_pattern->ends_with(L"\\*.*")) wide_pattern->resize(wide_pattern->size() - 2);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(wide_pattern->c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
