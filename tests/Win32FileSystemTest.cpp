@@ -311,6 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiDosRow{"WesternDosName", 1252, CP_UTF8, "\xE2\x80\x9E\xC2\xAE\xC2\xAC.txt",
                    "\xD0\x94\xD0\xBE\xD0\xBC.txt"},
         // "Äîì.txt": its bytes are Windows-1251 already, and stay.
+        // "Работа.txt" in DOS bytes: 0x90, which Windows-1252 leaves undefined,
+        // reaches the disk as U+0090.
+        AnsiDosRow{"WesternDosNameWithAnUndefinedByte", 1252, CP_UTF8,
+                   "\xC2\x90\xC2\xA0\xC2\xA1\xC2\xAE\xC2\xB2\xC2\xA0.txt",
+                   "\xD0\xA0\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0.txt"},
         AnsiDosRow{"WesternNameOfWindowsBytes", 1252, CP_UTF8, "\xC3\x84\xC3\xAE\xC3\xAC.txt",
                    std::nullopt},
         AnsiDosRow{"WesternAccentedName", 1252, CP_UTF8, "caf\xC3\xA9.txt", std::nullopt},
