@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "SystemFileSystem.h"
 #include "AnsiDosRule.h"
 #include "AnsiText.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "NameMapping.h"
 #include "RecordingWindow.h"
+#include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
 
@@ -354,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
     WidePaths, Win32WidePathTest,
     testing::Values(WidePathRow{"Drive", "C:\\pick\\abc.\\*.*", L"\\\\?\\C:\\pick\\abc.\\*.*"},
                     WidePathRow{"DriveRoot", "C:\\", L"\\\\?\\C:\\"},
-                    WidePathRow{"Share", "\\\\server\\share\\a \\", L"\\\\?\\UNC\\server\\share\\a \\"},
+                    WidePathRow{"Share", "\\\\server\\share\\a \\",
+                                L"\\\\?\\UNC\\server\\share\\a \\"},
                     WidePathRow{"CyrillicName", "C:\\\xCF\xE0\\", L"\\\\?\\C:\\\u041F\u0430\\"},
                     // Only the system's own reading resolves these.
                     WidePathRow{"Relative", "*.*", L"*.*"},

@@ -61,8 +61,8 @@ class Folder {
 
   // Creates a file or a folder in it through the wide interface.
   void AddFileW(const std::wstring& name, const std::string& contents = "") const {
-    const HANDLE file = CreateFileW(Verbatim(WidePath(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(Verbatim(WidePath(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);

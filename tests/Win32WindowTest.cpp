@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "SystemFileSystem.h"
 #include "AnsiText.h"
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "ScriptedDialogs.h"
+#include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
 
@@ -709,7 +709,8 @@ PIDLIST_ABSOLUTE ShellItemOf(const std::wstring& path) {
       while (found == nullptr && children->Next(1, &child, nullptr) == S_OK) {
         STRRET parsing;
         wchar_t* text = nullptr;
-        if (SUCCEEDED(folder->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &parsing)) &&
+        if (SUCCEEDED(
+                folder->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &parsing)) &&
             SUCCEEDED(StrRetToStrW(&parsing, child, &text)) && name == text) {
           found = ILCombine(item, child);
         }
@@ -878,7 +879,8 @@ TEST_P(Win32TrimmedNameTest, TheChosenFolderIsListedAndConvertedNotItsNamesake) 
   EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\x8F\xA0.txt"}));
   Click(convert_);
   EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\xCF\xE0.txt"}));
-  EXPECT_EQ(folder_.WideNames(chosen), (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
+  EXPECT_EQ(folder_.WideNames(chosen),
+            (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
   EXPECT_EQ(folder_.WideNames(L"abc"),
             (std::set<std::wstring>{L"namesake.txt", L"\u040F\u00A0.txt"}));
 
@@ -921,7 +923,8 @@ TEST_F(Win32ExactPickerTest, AFolderPastMaxPathIsUsedByItsWholePath) {
   EXPECT_TRUE(dialogs_.boxes.empty());
   Click(convert_);
   EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\xCF\xE0.txt"}));
-  EXPECT_EQ(folder_.WideNames(chosen), (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
+  EXPECT_EQ(folder_.WideNames(chosen),
+            (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
   EXPECT_EQ(folder_.WideNames(namesake),
             (std::set<std::wstring>{L"namesake.txt", L"\u040F\u00A0.txt"}));
 }
@@ -994,15 +997,14 @@ TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
   BrowseTo(folder_.Text());
   const std::vector<std::wstring> listed = WideMemoLines();
   EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()),
-            (std::set<std::wstring>{L"caf\u00E9.txt",
-                                    L"\u201E\u00AE\u00A3\u00AE\u00A2\u00AE\u00B0.txt",
-                                    L"\u201E\u00AE\u00AC.txt",
-                                    L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"}));
+            (std::set<std::wstring>{
+                L"caf\u00E9.txt", L"\u201E\u00AE\u00A3\u00AE\u00A2\u00AE\u00B0.txt",
+                L"\u201E\u00AE\u00AC.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"}));
 
   Click(convert_);
   const std::vector<std::wstring> converted = {
-      L"caf\u00E9.txt", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.txt", L"\u0414\u043E\u043C.txt",
-      L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
+      L"caf\u00E9.txt", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.txt",
+      L"\u0414\u043E\u043C.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
   EXPECT_EQ(WideMemoLines(), converted);
   EXPECT_EQ(folder_.WideNames(), std::set<std::wstring>(converted.begin(), converted.end()));
   EXPECT_EQ(folder_.Contents("\xC4\xEE\xEC.txt"), "<missing>");  // no Latin look-alike

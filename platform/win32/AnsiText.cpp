@@ -85,7 +85,8 @@ constexpr std::wstring_view kAsItStands = L"\\\\?\\";
 constexpr std::wstring_view kShareAsItStands = L"\\\\?\\UNC\\";
 
 std::wstring MarkedAsItStands(std::wstring_view path) {
-  if (path.substr(0, 2) == L"\\\\") return std::wstring(kShareAsItStands) + std::wstring(path.substr(2));
+  if (path.substr(0, 2) == L"\\\\")
+    return std::wstring(kShareAsItStands) + std::wstring(path.substr(2));
   return std::wstring(kAsItStands) + std::wstring(path);
 }
 

@@ -19,7 +19,8 @@ inline constexpr unsigned kProgramCodePage = 0;
 
 // wide's bytes in code_page, when each character has an exact form there;
 // nothing otherwise.
-std::optional<std::string> ToAnsiExact(std::wstring_view wide, unsigned code_page = kProgramCodePage);
+std::optional<std::string> ToAnsiExact(std::wstring_view wide,
+                                       unsigned code_page = kProgramCodePage);
 
 // wide's bytes in code_page, with '?' for each character that has no exact
 // form there.
@@ -27,7 +28,8 @@ std::string ToAnsiShown(std::wstring_view wide, unsigned code_page = kProgramCod
 
 // The characters ansi stands for in code_page, when its bytes are well formed
 // there and those characters give back exactly the same bytes; nothing otherwise.
-std::optional<std::wstring> ToWideExact(std::string_view ansi, unsigned code_page = kProgramCodePage);
+std::optional<std::wstring> ToWideExact(std::string_view ansi,
+                                        unsigned code_page = kProgramCodePage);
 
 // Where the last name of path starts: just after its last '\' or '/' that is
 // a character of its own, not the trail byte of a double-byte character; 0

@@ -115,17 +115,15 @@ std::optional<std::wstring> WholePathOf(PCIDLIST_ABSOLUTE item) {
   CoTaskMemFree(parent_item);
   IShellFolder* parent_folder = nullptr;
   PCUITEMID_CHILD child = nullptr;
-  if (!parent ||
-      FAILED(SHBindToParent(item, __uuidof(IShellFolder), reinterpret_cast<void**>(&parent_folder),
-                            &child))) {
+  if (!parent || FAILED(SHBindToParent(item, __uuidof(IShellFolder),
+                                       reinterpret_cast<void**>(&parent_folder), &child))) {
     return std::nullopt;
   }
   STRRET parsing;
   PWSTR name = nullptr;
-  const bool named =
-      SUCCEEDED(parent_folder->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING,
-                                                &parsing)) &&
-      SUCCEEDED(StrRetToStrW(&parsing, child, &name));
+  const bool named = SUCCEEDED(parent_folder->GetDisplayNameOf(
+                         child, SHGDN_INFOLDER | SHGDN_FORPARSING, &parsing)) &&
+                     SUCCEEDED(StrRetToStrW(&parsing, child, &name));
   parent_folder->Release();
   if (!named) return std::nullopt;
   whole = *parent;
@@ -154,7 +152,8 @@ PIDLIST_ABSOLUTE ItemAtOrAbove(std::wstring folder) {
     if (SUCCEEDED(SHParseDisplayName(folder.c_str(), nullptr, &item, 0, nullptr))) {
       // Read back as the program spells it: a folder text may be a short path.
       const std::optional<std::wstring> read = WholePathOf(item);
-      const std::optional<std::string> spelt = read ? platform::ExactFolderPath(*read) : std::nullopt;
+      const std::optional<std::string> spelt =
+          read ? platform::ExactFolderPath(*read) : std::nullopt;
       if (spelt && SameFolder(platform::ToWideExact(*spelt).value_or(L""), folder)) return item;
       CoTaskMemFree(item);
     }
