@@ -62,16 +62,20 @@ windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
 	cmake --build $(WIN32_DIR)
 
 # Both executables, named for their architecture, in one folder, and in one
-# zip with a note on which to take and the licence (their lines ending as
-# Notepad wants them).
+# zip with a note on which to take, the licence and the notices of the
+# mingw-w64 runtime linked into them (their lines ending as Notepad wants them).
+MINGW_NOTICES := /usr/share/doc/mingw-w64-common/copyright
 windows: windows-build
 	mkdir -p out/windows
 	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
 	  packaging/README-windows.txt out/windows/
 	cp LICENSE out/windows/LICENSE.txt
+	cat packaging/third-party-windows.txt $(MINGW_NOTICES) >out/windows/THIRD-PARTY-NOTICES.txt
 	cd out/windows && rm -f zamblix-windows.zip && \
 	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe && \
-	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt
+	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
+	scripts/check-pe32.sh out/windows/zamblix-x86_64.exe out/windows/zamblix-i686.exe \
+	  out/windows/zamblix-windows.zip
 	@echo "Windows executables and their zip: out/windows/"
 
 # The Debian package, checked as the archive checks packages.

@@ -2,7 +2,10 @@
 # Checks each Windows executable given (zamblix-<arch>.exe) as it ships: its
 # architecture, a header that names the oldest system its imports need, no
 # symbols or debug sections, no import that older systems lack, the manifest's
-# settings, every size of the icon, and the version information.
+# settings (the execution level among them), every size of the icon, and the
+# version information. Given the zip (zamblix-windows.zip), checks that it
+# holds both executables, the note, the licence and the notices of the
+# mingw-w64 runtime linked into them.
 set -eu
 fail() { echo "$exe: $*" >&2; exit 1; }
 # The project's one version number, which the version information carries.
@@ -10,7 +13,24 @@ version=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The zip: its files, and the notices of the runtime linked in (the mingw-w64
+# CRT's ZPL, winpthreads' expat and Lockless licences) with their texts.
+check_zip() {
+  zip=$1
+  names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+  [ "$names" = "LICENSE.txt README-windows.txt THIRD-PARTY-NOTICES.txt zamblix-i686.exe zamblix-x86_64.exe " ] ||
+    { echo "$zip: holds $names" >&2; exit 1; }
+  unzip -p "$zip" THIRD-PARTY-NOTICES.txt >"$work/notices"
+  for wanted in 'mingw-w64-libraries/winpthreads/*' 'License: ZPL-2.1' 'License: expat' \
+                'Redistributions in binary form must reproduce' 'Lockless Inc.' \
+                'Permission is hereby granted, free of charge'; do
+    grep -qF -- "$wanted" "$work/notices" || { echo "$zip: the notices lack $wanted" >&2; exit 1; }
+  done
+  echo "$zip: executables, note, licence and the runtime's notices"
+}
+
 for exe in "$@"; do
+  case $exe in *.zip) check_zip "$exe"; continue ;; esac
   case $(basename "$exe") in
     zamblix-i686.exe) format=pei-i386 objdump=i686-w64-mingw32-objdump ;;
     zamblix-x86_64.exe) format=pei-x86-64 objdump=x86_64-w64-mingw32-objdump ;;
@@ -43,7 +63,8 @@ for exe in "$@"; do
                 '>true</longPathAware>' \
                 '{e2011457-1546-43c5-a5fe-008deee3d3f0}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
                 '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
-                '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'Microsoft.Windows.Common-Controls'; do
+                '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'Microsoft.Windows.Common-Controls' \
+                '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
     grep -qF -- "$wanted" "$work/manifest" || fail "the manifest lacks $wanted"
   done
 
@@ -52,7 +73,8 @@ for exe in "$@"; do
   wrestool -x -t 14 -n 1 "$exe" >"$work/icon.ico"
   sizes=$(icotool -l "$work/icon.ico" |
           sed -n 's/.*--width=\([0-9]*\) .*--bit-depth=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
-  [ "$sizes" = "16x32 24x32 32x32 32x4 48x32 256x32 " ] || fail "icon sizes are: $sizes"
+  [ "$sizes" = "16x32 20x32 24x32 32x32 32x4 40x32 48x32 64x32 256x32 " ] ||
+    fail "icon sizes are: $sizes"
   wrestool -x -t 14 -n 2 "$exe" >"$work/header.ico"
   sizes=$(icotool -l "$work/header.ico" |
           sed -n 's/.*--width=\([0-9]*\) .*--bit-depth=\([0-9]*\).*/\1x\2/p' | tr '\n' ' ')
@@ -94,6 +116,8 @@ wanted = {
     "FileDescription": "Zamblix",
     "OriginalFilename": sys.argv[2],
     "LegalCopyright": "Copyright (c) 2026 The Quinterel developers",
+    # The copyright holder.
+    "CompanyName": "The Quinterel developers",
     "ProductName": "Quinterel",
     "FileVersion": version,
     "ProductVersion": version,

@@ -29,17 +29,25 @@ packages=(
   xvfb xauth imagemagick xdotool
   # the Debian package and its checks; the Windows zip
   dpkg-dev lintian appstream zip
-  # Windows: cross compilers, and Wine with its fonts and a Windows-1251 locale
+  # Windows: cross compilers, and Wine with its fonts and the locales of the code pages tested
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine64 fonts-wine locales
 )
 
-# Wine reads its ANSI code page off the locale: Windows-1251 under ru_RU.
-ensure_russian_locale() {
-  locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' && return
-  "${sudo[@]}" sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen ||
-    echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+# Wine reads its ANSI code page off the locale: Windows-1251 under ru_RU, the
+# tests' own; Shift-JIS (932) under ja_JP and Windows-1252 under en_US, where
+# the tests of those systems run.
+ensure_locales() {
+  local wanted=() locale
+  for locale in ru_RU ja_JP en_US; do
+    locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$" || wanted+=("$locale")
+  done
+  [ ${#wanted[@]} -gt 0 ] || return 0
+  for locale in "${wanted[@]}"; do
+    "${sudo[@]}" sed -i "s/^# *\($locale.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen ||
+      echo "$locale.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  done
   "${sudo[@]}" locale-gen >/dev/null
 }
 
@@ -58,4 +66,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-ensure_russian_locale
+ensure_locales

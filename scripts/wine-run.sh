@@ -1,9 +1,11 @@
 #!/bin/sh
-# Runs a Windows program of the 64-bit build under Wine, with Windows-1251 as
-# the ANSI code page, in the prefix scripts/wine-prefix.sh prepared.
+# Runs a Windows program of the 64-bit build under Wine, in the prefix
+# scripts/wine-prefix.sh prepared, with Windows-1251 as the ANSI code page, or
+# the code page of the locale ZAMBLIX_WINE_LOCALE names (ja_JP.UTF-8: 932,
+# en_US.UTF-8: 1252): Wine takes it from each program's locale.
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="${WINEPREFIX:-$here/../build-win64/wineprefix}"
-export LC_ALL=ru_RU.UTF-8
+export LC_ALL="${ZAMBLIX_WINE_LOCALE:-ru_RU.UTF-8}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine may start its own long-lived processes from this one; they must not

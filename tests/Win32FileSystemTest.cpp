@@ -7,12 +7,13 @@
 #include <set>
 #include <string>
 
-#include "SystemFileSystem.h"
+#include "AnsiDosRule.h"
 #include "AnsiText.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "NameMapping.h"
 #include "RecordingWindow.h"
+#include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
 
@@ -277,6 +278,113 @@ TEST(Win32AnsiText, ConvertsExactlyInADoubleByteCodePage) {
   EXPECT_EQ(platform::NameStart(path, 1251), 7u);
   EXPECT_EQ(platform::ToAnsiExact(L"\u00E9", 932), std::nullopt);
   EXPECT_EQ(platform::ToAnsiShown(L"\u30BD\u00E9", 932), "\x83\x5C?");
+}
+
+// Each row: a name in the program's code page and its new name, under a
+// system's ANSI code page. Where that lacks Cyrillic letters the program's
+// bytes are UTF-8.
+struct AnsiDosRow {
+  const char* name;
+  unsigned ansi_code_page;
+  unsigned program_code_page;
+  std::string_view disk_name;
+  std::optional<std::string_view> new_name;
+};
+
+class Win32AnsiDosRuleTest : public testing::TestWithParam<AnsiDosRow> {};
+
+TEST_P(Win32AnsiDosRuleTest, GivesTheWindowsCyrillicLettersOfTheDosBytes) {
+  const AnsiDosRow& row = GetParam();
+  const platform::AnsiDosRule rule(row.ansi_code_page, row.program_code_page);
+  const std::optional<std::string> new_name = rule.NewName(row.disk_name);
+  if (row.new_name) {
+    EXPECT_EQ(new_name, std::string(*row.new_name));
+  } else {
+    EXPECT_EQ(new_name, std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnsiDos, Win32AnsiDosRuleTest,
+    testing::Values(
+        // "„®¬.txt", the DOS bytes of "Дом.txt" as a Western system keeps them.
+        AnsiDosRow{"WesternDosName", 1252, CP_UTF8, "\xE2\x80\x9E\xC2\xAE\xC2\xAC.txt",
+                   "\xD0\x94\xD0\xBE\xD0\xBC.txt"},
+        // "Äîì.txt": its bytes are Windows-1251 already, and stay.
+        // "Работа.txt" in DOS bytes: 0x90, which Windows-1252 leaves undefined,
+        // reaches the disk as U+0090.
+        AnsiDosRow{"WesternDosNameWithAnUndefinedByte", 1252, CP_UTF8,
+                   "\xC2\x90\xC2\xA0\xC2\xA1\xC2\xAE\xC2\xB2\xC2\xA0.txt",
+                   "\xD0\xA0\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0.txt"},
+        AnsiDosRow{"WesternNameOfWindowsBytes", 1252, CP_UTF8, "\xC3\x84\xC3\xAE\xC3\xAC.txt",
+                   std::nullopt},
+        AnsiDosRow{"WesternAccentedName", 1252, CP_UTF8, "caf\xC3\xA9.txt", std::nullopt},
+        // "Привет.txt" has no Windows-1252 bytes: no DOS program wrote it.
+        AnsiDosRow{"CyrillicNameOnAWesternSystem", 1252, CP_UTF8,
+                   "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", std::nullopt},
+        // Central European: "Ź" (0x8F) and a no-break space (0xA0).
+        AnsiDosRow{"CentralEuropeanDosName", 1250, CP_UTF8, "\xC5\xB9\xC2\xA0.txt",
+                   "\xD0\x9F\xD0\xB0.txt"},
+        // Under Windows-1251 the rule is the byte rule.
+        AnsiDosRow{"CyrillicSystem", 1251, 1251, "\x8F\xA0\xE0.txt", "\xCF\xE0\xE0.txt"},
+        AnsiDosRow{"CyrillicSystemConvertedName", 1251, 1251, "\xCF\xE0.txt", std::nullopt},
+        // Shift-JIS spells Cyrillic letters, so the program keeps its bytes:
+        // 0x8F 0xA0 is a kanji there, and the letters come back in Shift-JIS.
+        AnsiDosRow{"JapaneseSystem", 932, 932, "\x8F\xA0.txt", "\x84\x50\x84\x70.txt"},
+        AnsiDosRow{"AsciiName", 1252, CP_UTF8, "plain.txt", std::nullopt},
+        // Under UTF-8 as the ANSI code page no DOS byte reaches a name as
+        // itself, and "Дом.txt" is no DOS name.
+        AnsiDosRow{"Utf8System", CP_UTF8, CP_UTF8, "\xD0\x94\xD0\xBE\xD0\xBC.txt", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each row: a path in the program's bytes and how the wide calls take it.
+struct WidePathRow {
+  const char* name;
+  const char* path;
+  const wchar_t* wide;
+};
+
+class Win32WidePathTest : public testing::TestWithParam<WidePathRow> {};
+
+TEST_P(Win32WidePathTest, TakesAFullPathAsItStands) {
+  EXPECT_EQ(platform::ToWidePath(GetParam().path), std::wstring(GetParam().wide));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WidePaths, Win32WidePathTest,
+    testing::Values(WidePathRow{"Drive", "C:\\pick\\abc.\\*.*", L"\\\\?\\C:\\pick\\abc.\\*.*"},
+                    WidePathRow{"DriveRoot", "C:\\", L"\\\\?\\C:\\"},
+                    WidePathRow{"Share", "\\\\server\\share\\a \\",
+                                L"\\\\?\\UNC\\server\\share\\a \\"},
+                    WidePathRow{"CyrillicName", "C:\\\xCF\xE0\\", L"\\\\?\\C:\\\u041F\u0430\\"},
+                    // Only the system's own reading resolves these.
+                    WidePathRow{"Relative", "*.*", L"*.*"},
+                    WidePathRow{"DriveRelative", "C:a", L"C:a"},
+                    WidePathRow{"DotDot", "C:\\a\\..\\b\\", L"C:\\a\\..\\b\\"},
+                    WidePathRow{"Slash", "C:/a/", L"C:/a/"},
+                    WidePathRow{"Marked", "\\\\?\\C:\\a", L"\\\\?\\C:\\a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file in a folder named with a trailing dot, beside the folder without it,
+// and a folder past MAX_PATH: each is listed and its file renamed there.
+TEST_F(Win32FileSystemTest, AFolderIsReachedByItsPathAsItStands) {
+  folder_.AddFolderW(L"abc");
+  folder_.AddFolderW(L"abc.");
+  folder_.AddFileW(L"abc\\\u040F\u00A0.txt");
+  folder_.AddFileW(L"abc.\\\u040F\u00A0.txt");
+  std::wstring deep = L"abc.";
+  while (folder_.WidePath(deep).size() <= MAX_PATH) {
+    deep += L"\\" + std::wstring(60, L'd');
+    folder_.AddFolderW(deep);
+  }
+  folder_.AddFileW(deep + L"\\\u040F\u00A0.txt");
+  for (const std::wstring& chosen : {std::wstring(L"abc."), deep}) {
+    const std::string text = *platform::ToAnsiExact(folder_.WidePath(chosen) + L"\\");
+    EXPECT_EQ(ListFiles(files_, text), Strings{"\x8F\xA0.txt"});
+    EXPECT_TRUE(files_.Rename(text + "\x8F\xA0.txt", text + "\xCF\xE0.txt"));
+    EXPECT_EQ(ListFiles(files_, text), (Strings{"\xCF\xE0.txt"}));
+  }
+  EXPECT_EQ(folder_.WideNames(L"abc"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A real folder under the Windows temporary directory, filled and read through
 // the ANSI interface or, for names the code page cannot spell, the wide one,
-// and removed with everything in it when the test ends.
+// and removed with everything in it when the test ends. The wide calls take
+// paths as they stand (\\?\), so a name with a trailing dot or a path past
+// MAX_PATH is made, read and removed as it is.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,17 +56,20 @@ class Folder {
   std::wstring WideText() const { return Wide(Text()); }
   std::wstring WidePath(const std::wstring& name) const { return WideText() + name; }
 
+  // path as the wide calls take it as it stands.
+  static std::wstring Verbatim(const std::wstring& path) { return L"\\\\?\\" + path; }
+
   // Creates a file or a folder in it through the wide interface.
   void AddFileW(const std::wstring& name, const std::string& contents = "") const {
-    const HANDLE file = CreateFileW(WidePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(Verbatim(WidePath(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
     CloseHandle(file);
   }
   void AddFolderW(const std::wstring& name) const {
-    ASSERT_TRUE(CreateDirectoryW(WidePath(name).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Verbatim(WidePath(name)).c_str(), nullptr));
   }
 
   // The names in folder (the folder itself when empty), as the wide interface
@@ -98,7 +103,7 @@ class Folder {
   static std::set<std::wstring> NamesIn(const std::wstring& folder_text) {
     std::set<std::wstring> names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder_text + L"*").c_str(), &found);
+    const HANDLE search = FindFirstFileW(Verbatim(folder_text + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
       const std::wstring name = found.cFileName;
@@ -111,10 +116,10 @@ class Folder {
   static void Remove(const std::wstring& path) {
     for (const std::wstring& name : NamesIn(path + L"\\")) {
       const std::wstring inner = path + L"\\" + name;
-      SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(inner.c_str())) Remove(inner);
+      SetFileAttributesW(Verbatim(inner).c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(Verbatim(inner).c_str())) Remove(inner);
     }
-    RemoveDirectoryW(path.c_str());
+    RemoveDirectoryW(Verbatim(path).c_str());
   }
 
   std::string path_;

@@ -7,17 +7,18 @@
 #include <commctrl.h>
 #include <oleacc.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "SystemFileSystem.h"
 #include "AnsiText.h"
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "ScriptedDialogs.h"
+#include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
 
@@ -681,6 +682,50 @@ INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
                                                          true, false, IDOK}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The shell's item for path, found a name at a time by listing each folder,
+// so that neither a trailing dot nor a path's length is lost on the way, as
+// it is when the shell parses the whole path; nullptr when it is not there.
+PIDLIST_ABSOLUTE ShellItemOf(const std::wstring& path) {
+  const std::size_t drive_end = path.find(L'\\') + 1;
+  PIDLIST_ABSOLUTE item = nullptr;
+  if (FAILED(SHParseDisplayName(path.substr(0, drive_end).c_str(), nullptr, &item, 0, nullptr))) {
+    return nullptr;
+  }
+  for (std::size_t start = drive_end; item != nullptr && start < path.size();) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring name = path.substr(start, end - start);
+    start = end + 1;
+    IShellFolder* desktop = nullptr;
+    IShellFolder* folder = nullptr;
+    SHGetDesktopFolder(&desktop);
+    desktop->BindToObject(item, nullptr, __uuidof(IShellFolder), reinterpret_cast<void**>(&folder));
+    desktop->Release();
+    PIDLIST_ABSOLUTE found = nullptr;
+    IEnumIDList* children = nullptr;
+    if (folder != nullptr &&
+        folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, &children) == S_OK) {
+      PITEMID_CHILD child = nullptr;
+      while (found == nullptr && children->Next(1, &child, nullptr) == S_OK) {
+        STRRET parsing;
+        wchar_t* text = nullptr;
+        if (SUCCEEDED(
+                folder->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &parsing)) &&
+            SUCCEEDED(StrRetToStrW(&parsing, child, &text)) && name == text) {
+          found = ILCombine(item, child);
+        }
+        CoTaskMemFree(text);
+        CoTaskMemFree(child);
+      }
+      children->Release();
+    }
+    if (folder != nullptr) folder->Release();
+    CoTaskMemFree(item);
+    item = found;
+  }
+  return item;
+}
+
 // The system's picker, with the test choosing a folder in it, beside a folder
 // whose name the best-fit reading of the ANSI code page would give for it.
 class Win32ExactPickerTest : public Win32WindowTest {
@@ -710,7 +755,10 @@ class Win32ExactPickerTest : public Win32WindowTest {
       }
       // Until the tree is built, a selection may not hold: try again until
       // the tree shows the folder selected.
-      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      PIDLIST_ABSOLUTE item = ShellItemOf(folder);
+      ASSERT_NE(item, nullptr) << "the shell does not find the folder";
+      SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(item));
+      CoTaskMemFree(item);
       if (SelectedInTree(dialog) != folder.substr(folder.find_last_of(L'\\') + 1)) {
         if (++attempts < 1000) poster_.Post(choose);
         return;
@@ -723,6 +771,31 @@ class Win32ExactPickerTest : public Win32WindowTest {
     finished = true;
     widgets::Application->ProcessMessages();  // whatever choose left posted
     dialogs_.picker = nullptr;
+  }
+
+  // What the system's picker selects when it opens at the folder text, before
+  // the user does anything; it is then cancelled.
+  std::wstring SelectedOnOpening() {
+    dialogs_.picker = &widgets::NativeDialogs();
+    std::wstring selected;
+    bool finished = false;
+    int attempts = 0;
+    std::function<void()> look = [&] {
+      if (finished) return;
+      const HWND dialog = ThreadDialog();
+      if (dialog == nullptr) {
+        if (++attempts < 1000) poster_.Post(look);
+        return;
+      }
+      selected = SelectedInTree(dialog);
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    poster_.Post(look);
+    Click(browse_);
+    finished = true;
+    widgets::Application->ProcessMessages();
+    dialogs_.picker = nullptr;
+    return selected;
   }
 
  private:
@@ -758,10 +831,11 @@ TEST_F(Win32ExactPickerTest, AFolderWithoutAnExactNameIsUsedByItsShortPath) {
   EXPECT_EQ(MemoLines(), Strings{"\xCF\xE0.txt"});
   EXPECT_EQ(folder_.WideNames(L"Caf\u00E9"), std::set<std::wstring>{L"\u041F\u0430.txt"});
   EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+  EXPECT_EQ(SelectedOnOpening(), L"Caf\u00E9");
 }
 
-// Without a short path too (here: removed while the picker is open, so none can
-// be made), the folder cannot be used: Browse ends as a cancel does, and says why.
+// Removed while the picker is open, the folder cannot be used: Browse ends as
+// a cancel does, and says why.
 TEST_F(Win32ExactPickerTest, AFolderWithNoExactPathAtAllIsRefusedWithAMessage) {
   BrowseTo(folder_.Text());
   const std::wstring accented = folder_.WidePath(L"Caf\u00E9");
@@ -772,11 +846,169 @@ TEST_F(Win32ExactPickerTest, AFolderWithNoExactPathAtAllIsRefusedWithAMessage) {
   EXPECT_EQ(TextOf(folder_edit_), folder_.Text());
   EXPECT_EQ(MemoLines(), Strings{"none"});  // the test's folder holds folders only
   ASSERT_EQ(dialogs_.boxes.size(), 1u);
-  EXPECT_EQ(dialogs_.boxes[0].text, "The folder " + folder_.Path("Caf?") +
-                                        " cannot be used, because its name has characters that "
-                                        "the language for non-Unicode programs cannot spell.");
+  EXPECT_EQ(dialogs_.boxes[0].text,
+            "The folder " + folder_.Path("Caf?") + " cannot be used, as it no longer exists.");
   EXPECT_EQ(dialogs_.boxes[0].caption, "Zamblix");
   EXPECT_EQ(folder_.WideNames(L"Cafe"), std::set<std::wstring>{L"\u040F\u00A0.txt"});
+}
+
+// Each row: a folder whose name the system's path rules would trim, chosen
+// beside the folder of the trimmed name ("abc"). Each holds a DOS-layout name
+// (0x8F 0xA0 in Windows-1251) and a file of its own.
+struct TrimmedNameRow {
+  const char* name;
+  const wchar_t* folder;
+  const char* folder_text;  // the folder's bytes
+};
+
+class Win32TrimmedNameTest : public Win32ExactPickerTest,
+                             public testing::WithParamInterface<TrimmedNameRow> {};
+
+TEST_P(Win32TrimmedNameTest, TheChosenFolderIsListedAndConvertedNotItsNamesake) {
+  const TrimmedNameRow& row = GetParam();
+  const std::wstring chosen = row.folder;
+  folder_.AddFolderW(L"abc");
+  folder_.AddFileW(L"abc\\\u040F\u00A0.txt");
+  folder_.AddFileW(L"abc\\namesake.txt");
+  folder_.AddFolderW(chosen);
+  folder_.AddFileW(chosen + L"\\\u040F\u00A0.txt");
+  folder_.AddFileW(chosen + L"\\chosen.txt");
+
+  BrowseInThePicker(folder_.WidePath(chosen));
+  EXPECT_EQ(TextOf(folder_edit_), folder_.Path(row.folder_text) + "\\");
+  EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\x8F\xA0.txt"}));
+  Click(convert_);
+  EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\xCF\xE0.txt"}));
+  EXPECT_EQ(folder_.WideNames(chosen),
+            (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
+  EXPECT_EQ(folder_.WideNames(L"abc"),
+            (std::set<std::wstring>{L"namesake.txt", L"\u040F\u00A0.txt"}));
+
+  // Opened again, the picker never offers the namesake for the folder text.
+  EXPECT_NE(SelectedOnOpening(), L"abc");
+  EXPECT_EQ(TextOf(folder_edit_), folder_.Path(row.folder_text) + "\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(TrimmedNames, Win32TrimmedNameTest,
+                         testing::Values(TrimmedNameRow{"TrailingDot", L"abc.", "abc."},
+                                         TrimmedNameRow{"TrailingDots", L"abc..", "abc.."},
+                                         TrimmedNameRow{"TrailingSpace", L"abc ", "abc "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder whose path is longer than MAX_PATH, beside a folder named as that
+// path cut to MAX_PATH - 1 characters: the chosen one is listed and converted.
+TEST_F(Win32ExactPickerTest, AFolderPastMaxPathIsUsedByItsWholePath) {
+  std::wstring parent;
+  while (folder_.WidePath(parent).size() < 200) {
+    parent += std::wstring(parent.empty() ? L"" : L"\\") + std::wstring(40, L'd');
+    folder_.AddFolderW(parent);
+  }
+  // Long enough that the cut falls inside its last name.
+  const std::size_t chosen_length = MAX_PATH + 6 - folder_.WidePath(parent).size() - 1;
+  const std::wstring chosen = parent + L"\\" + std::wstring(chosen_length, L'e');
+  const std::wstring cut = folder_.WidePath(chosen).substr(0, MAX_PATH - 1);
+  const std::wstring namesake = cut.substr(folder_.WideText().size());
+  ASSERT_GT(folder_.WidePath(chosen).size(), static_cast<std::size_t>(MAX_PATH));
+  ASSERT_EQ(namesake.substr(0, parent.size() + 1), parent + L"\\");
+  for (const std::wstring& folder : {chosen, namesake}) {
+    folder_.AddFolderW(folder);
+    folder_.AddFileW(folder + L"\\\u040F\u00A0.txt");
+  }
+  folder_.AddFileW(chosen + L"\\chosen.txt");
+  folder_.AddFileW(namesake + L"\\namesake.txt");
+
+  BrowseInThePicker(folder_.WidePath(chosen));
+  EXPECT_EQ(platform::ToWideExact(TextOf(folder_edit_)), folder_.WidePath(chosen) + L"\\");
+  EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\x8F\xA0.txt"}));
+  EXPECT_TRUE(dialogs_.boxes.empty());
+  Click(convert_);
+  EXPECT_EQ(MemoLines(), (Strings{"chosen.txt", "\xCF\xE0.txt"}));
+  EXPECT_EQ(folder_.WideNames(chosen),
+            (std::set<std::wstring>{L"chosen.txt", L"\u041F\u0430.txt"}));
+  EXPECT_EQ(folder_.WideNames(namesake),
+            (std::set<std::wstring>{L"namesake.txt", L"\u040F\u00A0.txt"}));
+}
+
+// Under Shift-JIS (code page 932, the ja_JP locale), a folder whose name ends
+// in a double-byte character whose trail byte is 0x5C ('\' alone), beside
+// files whose names start with that folder's name.
+class Win32Cp932Test : public Win32ExactPickerTest,
+                       public testing::WithParamInterface<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetACP(), 932u) << "runs under the ja_JP.UTF-8 locale";
+    Win32ExactPickerTest::SetUp();
+  }
+};
+
+TEST_P(Win32Cp932Test, AFolderEndingInATrailByteBackslashIsThatFolder) {
+  const std::wstring chosen = GetParam();
+  const std::wstring beside = chosen + chosen + L"\uFF71.txt";  // a half-width A after it
+  folder_.AddFolderW(chosen);
+  folder_.AddFileW(chosen + L"\\chosen.txt");
+  folder_.AddFileW(beside);
+  const std::string chosen_bytes = platform::ToAnsiExact(chosen).value_or("");
+  ASSERT_EQ(chosen_bytes.back(), '\\');
+
+  BrowseInThePicker(folder_.WidePath(chosen));
+  EXPECT_EQ(TextOf(folder_edit_), folder_.Text() + chosen_bytes + "\\");
+  EXPECT_EQ(MemoLines(), Strings{"chosen.txt"});
+  Click(convert_);
+  EXPECT_EQ(MemoLines(), Strings{"chosen.txt"});
+  EXPECT_EQ(folder_.WideNames(), (std::set<std::wstring>{L"Caf\u00E9", L"Cafe", chosen, beside}));
+}
+
+// Hyou, nou, yo, katakana so, juu, man: each ends in the trail byte 0x5C.
+INSTANTIATE_TEST_SUITE_P(TrailByteBackslash, Win32Cp932Test,
+                         testing::Values(L"\u8868", L"\u80FD", L"\u4E88", L"\u30BD", L"\u5341",
+                                         L"\u9945"));
+
+// Under Windows-1252 (the en_US locale), the code page of a Western Windows:
+// a DOS name's bytes there are its DOS bytes, and it becomes the Windows-1251
+// letters they stand for, shown as such, as does every Cyrillic name.
+class Win32Cp1252Test : public Win32WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetACP(), 1252u) << "runs under the en_US.UTF-8 locale";
+    Win32WindowTest::SetUp();
+  }
+
+  std::vector<std::wstring> WideMemoLines() {
+    std::wstring text(GetWindowTextLengthW(memo_) + 1, L'\0');
+    text.resize(GetWindowTextW(memo_, text.data(), static_cast<int>(text.size())));
+    std::vector<std::wstring> lines;
+    for (std::size_t start = 0; !text.empty();) {
+      const std::size_t end = text.find(L"\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      if (end == std::wstring::npos) break;
+      start = end + 2;
+    }
+    return lines;
+  }
+};
+
+TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
+  // As a DOS program or an archiver leaves them here: the DOS bytes of "Дом"
+  // and "Договор" read as Windows-1252.
+  folder_.AddFile("\x84\xAE\xAC.txt", "dom");
+  folder_.AddFile("\x84\xAE\xA3\xAE\xA2\xAE\xB0.txt", "dogovor");
+  folder_.AddFileW(L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", "privet");  // already Cyrillic
+  folder_.AddFileW(L"caf\u00E9.txt", "cafe");  // Western, no DOS byte in it
+  BrowseTo(folder_.Text());
+  const std::vector<std::wstring> listed = WideMemoLines();
+  EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()),
+            (std::set<std::wstring>{
+                L"caf\u00E9.txt", L"\u201E\u00AE\u00A3\u00AE\u00A2\u00AE\u00B0.txt",
+                L"\u201E\u00AE\u00AC.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"}));
+
+  Click(convert_);
+  const std::vector<std::wstring> converted = {
+      L"caf\u00E9.txt", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.txt",
+      L"\u0414\u043E\u043C.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
+  EXPECT_EQ(WideMemoLines(), converted);
+  EXPECT_EQ(folder_.WideNames(), std::set<std::wstring>(converted.begin(), converted.end()));
+  EXPECT_EQ(folder_.Contents("\xC4\xEE\xEC.txt"), "<missing>");  // no Latin look-alike
+  EXPECT_EQ(dialogs_.beeps, std::vector<unsigned>{0x40});
 }
 
 // A control without a caption is named after the label just before it.

@@ -1,5 +1,5 @@
-// Exact conversions between the ANSI code page and UTF-16, each checked by the
-// way back: what does not come back unchanged has no exact form.
+// Exact conversions between the program's code page and UTF-16, each checked
+// by the way back: what does not come back unchanged has no exact form.
 #include "AnsiText.h"
 
 #include <windows.h>
@@ -8,7 +8,9 @@ namespace platform {
 
 namespace {
 
-UINT Resolved(unsigned code_page) { return code_page == kAnsiCodePage ? GetACP() : code_page; }
+UINT Resolved(unsigned code_page) {
+  return code_page == kProgramCodePage ? ProgramCodePage() : code_page;
+}
 
 bool IsLeadByte(UINT code_page, unsigned char byte) {
   // Lead bytes of every double-byte code page lie above ASCII.
@@ -53,7 +55,57 @@ std::optional<std::string> Narrowed(std::wstring_view wide, UINT code_page) {
   return ansi;
 }
 
+// Every letter of the Windows-1251 alphabet ConvertName writes: А to я.
+bool SpellsCyrillicLetters(UINT code_page) {
+  std::wstring letters;
+  for (wchar_t letter = L'\u0410'; letter <= L'\u044F'; ++letter) letters += letter;
+  return ToAnsiExact(letters, code_page).has_value();
+}
+
+// A full path that the system takes as it stands once marked: a drive's
+// (C:\...) or a share's (\\server\...), holding no '/' and no "." or ".." name,
+// which only the system's trimming would resolve.
+bool TakenAsItStands(std::wstring_view path) {
+  const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\' &&
+                     ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+  const bool share = path.size() > 2 && path.substr(0, 2) == L"\\\\" && path[2] != L'?' &&
+                     path[2] != L'.' && path[2] != L'\\';
+  if ((!drive && !share) || path.find(L'/') != std::wstring_view::npos) return false;
+  for (std::size_t start = drive ? 3 : 2; start < path.size();) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring_view::npos) end = path.size();
+    const std::wstring_view name = path.substr(start, end - start);
+    if (name == L"." || name == L"..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+constexpr std::wstring_view kAsItStands = L"\\\\?\\";
+constexpr std::wstring_view kShareAsItStands = L"\\\\?\\UNC\\";
+
+std::wstring MarkedAsItStands(std::wstring_view path) {
+  if (path.substr(0, 2) == L"\\\\")
+    return std::wstring(kShareAsItStands) + std::wstring(path.substr(2));
+  return std::wstring(kAsItStands) + std::wstring(path);
+}
+
+std::wstring UnmarkedPath(std::wstring_view path) {
+  if (path.substr(0, kShareAsItStands.size()) == kShareAsItStands) {
+    return L"\\\\" + std::wstring(path.substr(kShareAsItStands.size()));
+  }
+  if (path.substr(0, kAsItStands.size()) == kAsItStands) {
+    return std::wstring(path.substr(kAsItStands.size()));
+  }
+  return std::wstring(path);
+}
+
 }  // namespace
+
+unsigned ProgramCodePage() {
+  static const UINT code_page = SpellsCyrillicLetters(GetACP()) ? GetACP() : CP_UTF8;
+  return code_page;
+}
 
 std::optional<std::string> ToAnsiExact(std::wstring_view wide, unsigned code_page) {
   const UINT resolved = Resolved(code_page);
@@ -117,15 +169,33 @@ bool IsBareName(std::string_view name, unsigned code_page) {
   return ToWideExact(name, resolved).has_value();
 }
 
+std::wstring ToWideShown(std::string_view bytes) {
+  if (std::optional<std::wstring> exact = ToWideExact(bytes)) return *exact;
+  const UINT code_page = ProgramCodePage();
+  const int length = static_cast<int>(bytes.size());
+  std::wstring wide(MultiByteToWideChar(code_page, 0, bytes.data(), length, nullptr, 0), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), length, wide.data(),
+                      static_cast<int>(wide.size()));
+  return wide;
+}
+
+std::optional<std::wstring> ToWidePath(std::string_view path) {
+  std::optional<std::wstring> wide = ToWideExact(path);
+  if (wide && TakenAsItStands(*wide)) return MarkedAsItStands(*wide);
+  return wide;
+}
+
 std::optional<std::string> ExactFolderPath(const std::wstring& path) {
   if (std::optional<std::string> exact = ToAnsiExact(path)) return exact;
-  const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (!TakenAsItStands(path)) return std::nullopt;
+  const std::wstring marked = MarkedAsItStands(path);
+  const DWORD size = GetShortPathNameW(marked.c_str(), nullptr, 0);
   if (size == 0) return std::nullopt;
   std::wstring short_path(size, L'\0');
-  const DWORD length = GetShortPathNameW(path.c_str(), short_path.data(), size);
+  const DWORD length = GetShortPathNameW(marked.c_str(), short_path.data(), size);
   if (length == 0 || length >= size) return std::nullopt;
   short_path.resize(length);
-  return ToAnsiExact(short_path);
+  return ToAnsiExact(UnmarkedPath(short_path));
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The one place where a name crosses between the program's ANSI bytes and the
+// The one place where a name crosses between the program's bytes and the
 // system's UTF-16: exact both ways, never a character fitted to a look-alike.
 #pragma once
 
@@ -9,33 +9,51 @@
 
 namespace platform {
 
-// Stands for the system's ANSI code page wherever a code page is asked for.
-inline constexpr unsigned kAnsiCodePage = 0;
+// The code page of the program's byte strings: the system's ANSI code page
+// where it spells the Cyrillic letters А to я (Cyrillic, East Asian, UTF-8
+// systems), else UTF-8, so that a Western system carries them exactly too.
+unsigned ProgramCodePage();
+
+// Stands for ProgramCodePage() wherever a code page is asked for.
+inline constexpr unsigned kProgramCodePage = 0;
 
 // wide's bytes in code_page, when each character has an exact form there;
 // nothing otherwise.
-std::optional<std::string> ToAnsiExact(std::wstring_view wide, unsigned code_page = kAnsiCodePage);
+std::optional<std::string> ToAnsiExact(std::wstring_view wide,
+                                       unsigned code_page = kProgramCodePage);
 
 // wide's bytes in code_page, with '?' for each character that has no exact
 // form there.
-std::string ToAnsiShown(std::wstring_view wide, unsigned code_page = kAnsiCodePage);
+std::string ToAnsiShown(std::wstring_view wide, unsigned code_page = kProgramCodePage);
 
 // The characters ansi stands for in code_page, when its bytes are well formed
 // there and those characters give back exactly the same bytes; nothing otherwise.
-std::optional<std::wstring> ToWideExact(std::string_view ansi, unsigned code_page = kAnsiCodePage);
+std::optional<std::wstring> ToWideExact(std::string_view ansi,
+                                        unsigned code_page = kProgramCodePage);
 
 // Where the last name of path starts: just after its last '\' or '/' that is
 // a character of its own, not the trail byte of a double-byte character; 0
 // when it has none.
-std::size_t NameStart(std::string_view path, unsigned code_page = kAnsiCodePage);
+std::size_t NameStart(std::string_view path, unsigned code_page = kProgramCodePage);
 
 // True when name is one name inside a folder, in code_page's own characters:
 // not empty, "." or "..", holding no '\', '/', ':' or NUL as a character, and
 // its bytes well formed there (no lead byte without its trail byte).
-bool IsBareName(std::string_view name, unsigned code_page = kAnsiCodePage);
+bool IsBareName(std::string_view name, unsigned code_page = kProgramCodePage);
 
-// Bytes that name the folder at path exactly: its path, else its short (8.3)
-// path; nothing when neither has an exact form in the ANSI code page.
+// The characters bytes stand for in the program's code page, as a window shows
+// them: exact where they are well formed, the system's reading otherwise.
+std::wstring ToWideShown(std::string_view bytes);
+
+// path, the program's bytes, as the wide calls take it: exactly converted,
+// and a full path (C:\..., \\server\share\...) marked to be taken as it
+// stands (\\?\), so that no trailing dot or space of a name is trimmed and
+// no length limit applies; nothing when it has no exact form.
+std::optional<std::wstring> ToWidePath(std::string_view path);
+
+// Bytes that name the folder at path, a full wide path, exactly: its path,
+// else its short (8.3) path; nothing when neither has an exact form in the
+// program's code page.
 std::optional<std::string> ExactFolderPath(const std::wstring& path);
 
 }  // namespace platform

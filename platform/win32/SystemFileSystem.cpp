@@ -1,6 +1,11 @@
-// On Windows the system's file system, in the ANSI code page's bytes.
+// On Windows the system's file system, in the program's bytes, and the rule
+// for the system's ANSI code page.
 #include "SystemFileSystem.h"
 
+#include <windows.h>
+
+#include "AnsiDosRule.h"
+#include "AnsiText.h"
 #include "Win32FileSystem.h"
 
 namespace platform {
@@ -10,8 +15,12 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
 }
 
 const conversion::NameRule& SystemNameRule() {
-  static const conversion::ByteRule rule;
-  return rule;
+  // On a Cyrillic Windows the names' bytes are Windows-1251 already: the byte
+  // rule alone, exactly.
+  static const conversion::ByteRule byte_rule;
+  static const AnsiDosRule ansi_rule(GetACP(), ProgramCodePage());
+  if (GetACP() == 1251) return byte_rule;
+  return ansi_rule;
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // The system's message box, the shell's browse-for-folder dialog and the
 // message sounds. The dialog works in UTF-16 and hands back a folder only by
-// a path the ANSI code page spells exactly.
+// a path the program's bytes spell exactly, whatever its length.
 #include <windows.h>
 // shlobj.h needs windows.h before it.
 #include <shlobj.h>
+#include <shlwapi.h>
 // windows.h names MessageBoxA MessageBox, which would rename the method below.
 #undef MessageBox
 
@@ -21,7 +22,7 @@ namespace widgets {
 const char kPathDelimiter = '\\';
 
 bool NamesExistingFolder(const std::string& folder) {
-  const std::optional<std::wstring> wide_folder = platform::ToWideExact(folder);
+  const std::optional<std::wstring> wide_folder = platform::ToWidePath(folder);
   if (!wide_folder || wide_folder->empty()) return false;
   const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -31,8 +32,8 @@ namespace {
 
 // What the browse dialog's callback needs once the dialog is up.
 struct BrowseStart {
-  const wchar_t* folder;  // selected in the tree; nullptr for none
-  HWND over;              // the window to centre on; nullptr for none
+  PCIDLIST_ABSOLUTE folder;  // selected in the tree; nullptr for none
+  HWND over;                 // the window to centre on; nullptr for none
 };
 
 // Centres dialog on window, kept inside window's monitor's work area: the
@@ -60,7 +61,7 @@ int CALLBACK OnBrowseEvent(HWND dialog, UINT event, LPARAM, LPARAM data) {
   const auto* start = reinterpret_cast<const BrowseStart*>(data);
   if (start->over != nullptr) CentreOver(dialog, start->over);
   if (start->folder != nullptr) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder));
+    SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(start->folder));
   }
   return 0;
 }
@@ -94,17 +95,105 @@ class ModalScope {
   std::vector<HWND> disabled_;
 };
 
-// The chosen folder by a path the program's bytes spell exactly, so that no
-// look-alike folder (one with e where the chosen one has an accented e) is
-// ever listed or converted in its place. Without one, nothing, as if the user
-// had cancelled, and a message that says why.
-std::optional<std::string> ExactPathOrRefusal(const std::wstring& folder) {
-  std::optional<std::string> exact = platform::ExactFolderPath(folder);
+// The file-system path of item, whole: the shell's own answer while it is
+// shorter than MAX_PATH - 1 characters, as some shells cut a longer one there;
+// else its parent's whole path and its own name in its parent. Nothing for an
+// item that is no file-system folder.
+std::optional<std::wstring> WholePathOf(PCIDLIST_ABSOLUTE item) {
+  PWSTR path = nullptr;
+  if (FAILED(SHGetNameFromIDList(item, SIGDN_FILESYSPATH, &path))) return std::nullopt;
+  std::wstring whole = path;
+  CoTaskMemFree(path);
+  if (whole.size() < MAX_PATH - 1) return whole;
+
+  PIDLIST_ABSOLUTE parent_item = ILClone(item);
+  if (parent_item == nullptr || !ILRemoveLastID(parent_item)) {
+    CoTaskMemFree(parent_item);
+    return std::nullopt;
+  }
+  std::optional<std::wstring> parent = WholePathOf(parent_item);
+  CoTaskMemFree(parent_item);
+  IShellFolder* parent_folder = nullptr;
+  PCUITEMID_CHILD child = nullptr;
+  if (!parent || FAILED(SHBindToParent(item, __uuidof(IShellFolder),
+                                       reinterpret_cast<void**>(&parent_folder), &child))) {
+    return std::nullopt;
+  }
+  STRRET parsing;
+  PWSTR name = nullptr;
+  const bool named = SUCCEEDED(parent_folder->GetDisplayNameOf(
+                         child, SHGDN_INFOLDER | SHGDN_FORPARSING, &parsing)) &&
+                     SUCCEEDED(StrRetToStrW(&parsing, child, &name));
+  parent_folder->Release();
+  if (!named) return std::nullopt;
+  whole = *parent;
+  if (!whole.ends_with(L'\\')) whole += L'\\';
+  whole += name;
+  CoTaskMemFree(name);
+  return whole;
+}
+
+bool SameFolder(std::wstring a, std::wstring b) {
+  for (std::wstring* path : {&a, &b}) {
+    if (!path->ends_with(L'\\')) *path += L'\\';
+  }
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The shell's item for folder, when the shell's reading of its path is that
+// very folder; else the nearest folder above it for which it is, since the
+// shell trims a trailing dot or space and may not reach a long path, and the
+// picker must not open at a namesake. nullptr for none.
+PIDLIST_ABSOLUTE ItemAtOrAbove(std::wstring folder) {
+  while (!folder.empty()) {
+    if (folder.size() > 3 && folder.ends_with(L'\\')) folder.pop_back();
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (SUCCEEDED(SHParseDisplayName(folder.c_str(), nullptr, &item, 0, nullptr))) {
+      // Read back as the program spells it: a folder text may be a short path.
+      const std::optional<std::wstring> read = WholePathOf(item);
+      const std::optional<std::string> spelt =
+          read ? platform::ExactFolderPath(*read) : std::nullopt;
+      if (spelt && SameFolder(platform::ToWideExact(*spelt).value_or(L""), folder)) return item;
+      CoTaskMemFree(item);
+    }
+    const std::size_t separator = folder.find_last_of(L'\\');
+    if (separator == std::wstring::npos || folder.size() <= 3) break;
+    folder.resize(separator + 1);
+  }
+  return nullptr;
+}
+
+void Refuse(const std::wstring& folder, const std::string& reason) {
+  Dialogs().MessageBox("The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
+                       Application->Title(), MB_OK | MB_ICONWARNING);
+}
+
+// The chosen folder by a path the program's bytes spell exactly, ending in its
+// separator as a character of its own (in a double-byte code page the last
+// byte of a name can be 0x5C), so that no look-alike folder (one with e where
+// the chosen one has an accented e), none named as its path cut short, and no
+// file beside it is ever listed or converted in its place. Without one,
+// nothing, as if the user had cancelled, and a message that says why.
+std::optional<std::string> ExactPathOrRefusal(PCIDLIST_ABSOLUTE item) {
+  const std::optional<std::wstring> folder = WholePathOf(item);
+  if (!folder) return std::nullopt;  // no file-system folder: the picker offers none
+  std::wstring with_separator = *folder;
+  if (!with_separator.ends_with(L'\\')) with_separator += L'\\';
+  // Taken as it stands, so that a name the system would trim is that folder's.
+  const std::optional<std::string> exact = platform::ExactFolderPath(with_separator);
+  const std::optional<std::wstring> as_it_stands =
+      exact ? platform::ToWidePath(*exact) : std::nullopt;
+  const DWORD attributes =
+      GetFileAttributesW(as_it_stands ? as_it_stands->c_str() : folder->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    Refuse(*folder, "as it no longer exists.");
+    return std::nullopt;
+  }
   if (!exact) {
-    Dialogs().MessageBox("The folder " + platform::ToAnsiShown(folder) +
-                             " cannot be used, because its name has characters that the "
-                             "language for non-Unicode programs cannot spell.",
-                         Application->Title(), MB_OK | MB_ICONWARNING);
+    Refuse(*folder,
+           "because its name has characters that the language for non-Unicode programs cannot "
+           "spell.");
   }
   return exact;
 }
@@ -112,37 +201,40 @@ std::optional<std::string> ExactPathOrRefusal(const std::wstring& folder) {
 class SystemDialogsWin32 final : public SystemDialogs {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    return ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+    return ::MessageBoxW(nullptr, platform::ToWideShown(text).c_str(),
+                         platform::ToWideShown(caption).c_str(), type);
   }
 
   std::optional<std::string> BrowseForFolder(const std::string& title,
                                              const std::string& start_folder) override {
     const HWND active = GetActiveWindow();
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::optional<std::wstring> chosen;
+    PIDLIST_ABSOLUTE item = nullptr;
     {
       const HWND owner = ApplicationWindow();
       ModalScope modal(owner);
       const std::wstring wide_title = platform::ToWideExact(title).value_or(L"");
       const std::optional<std::wstring> wide_start = platform::ToWideExact(start_folder);
+      PIDLIST_ABSOLUTE start_item =
+          wide_start && !wide_start->empty() ? ItemAtOrAbove(*wide_start) : nullptr;
       BROWSEINFOW browse = {};
       browse.hwndOwner = owner;
       browse.lpszTitle = wide_title.c_str();
       browse.ulFlags = BIF_RETURNONLYFSDIRS;
-      const BrowseStart start = {wide_start && !wide_start->empty() ? wide_start->c_str() : nullptr,
-                                 active};
+      const BrowseStart start = {start_item, active};
       browse.lpfn = OnBrowseEvent;
       browse.lParam = reinterpret_cast<LPARAM>(&start);
-      if (LPITEMIDLIST item = SHBrowseForFolderW(&browse)) {
-        wchar_t path[MAX_PATH];
-        if (SHGetPathFromIDListW(item, path)) chosen = path;
-        CoTaskMemFree(item);
-      }
+      item = SHBrowseForFolderW(&browse);
+      CoTaskMemFree(start_item);
+    }
+    if (active != nullptr) SetActiveWindow(active);
+    std::optional<std::string> chosen;
+    if (item != nullptr) {
+      chosen = ExactPathOrRefusal(item);
+      CoTaskMemFree(item);
     }
     if (SUCCEEDED(com)) CoUninitialize();
-    if (active != nullptr) SetActiveWindow(active);
-    if (!chosen) return std::nullopt;
-    return ExactPathOrRefusal(*chosen);
+    return chosen;
   }
 
   void MessageBeep(unsigned type) override { ::MessageBeep(type); }

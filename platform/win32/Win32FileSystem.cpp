@@ -1,6 +1,6 @@
 // FindFirstFileW and MoveFileW on paths converted exactly from the program's
-// ANSI bytes (AnsiText), so that no name is ever fitted to a look-alike;
-// LCMapStringA on those exact bytes for the order.
+// bytes and taken as they stand (AnsiText), so that no name is ever fitted to
+// a look-alike or trimmed; LCMapStringW on those exact characters for the order.
 #include "Win32FileSystem.h"
 
 #include <windows.h>
@@ -33,8 +33,11 @@ bool HoldsForbiddenCharacter(std::wstring_view name) {
 }  // namespace
 
 bool Win32FileSystem::Enumerate(const std::string& pattern, const EntryVisitor& visit) {
-  const std::optional<std::wstring> wide_pattern = ToWideExact(pattern);
+  std::optional<std::wstring> wide_pattern = ToWidePath(pattern);
   if (!wide_pattern) return false;
+  // "*.*" matches every name, dotted or not, as "*" does; a path taken as it
+  // stands may skip the system's reading of it, so ask for "*".
+  if (wide_pattern->ends_with(L"\\*.*")) wide_pattern->resize(wide_pattern->size() - 2);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(wide_pattern->c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
@@ -46,7 +49,7 @@ bool Win32FileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
 }
 
 bool Win32FileSystem::NamesExistingFile(const std::string& path) {
-  const std::optional<std::wstring> wide_path = ToWideExact(path);
+  const std::optional<std::wstring> wide_path = ToWidePath(path);
   if (!wide_path) return false;
   const std::wstring_view name = LastName(*wide_path);
   if (name.empty() || HoldsForbiddenCharacter(name)) return false;
@@ -71,8 +74,8 @@ bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
       !platform::IsBareName(std::string_view(to).substr(name_start))) {
     return false;
   }
-  const std::optional<std::wstring> wide_from = ToWideExact(from);
-  const std::optional<std::wstring> wide_to = ToWideExact(to);
+  const std::optional<std::wstring> wide_from = ToWidePath(from);
+  const std::optional<std::wstring> wide_to = ToWidePath(to);
   if (!wide_from || !wide_to || HoldsForbiddenCharacter(LastName(*wide_from)) ||
       HoldsForbiddenCharacter(LastName(*wide_to))) {
     return false;
@@ -82,16 +85,19 @@ bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 void Win32FileSystem::AppendSortKey(std::string_view name, std::string& keys) {
-  // Exact bytes read back as exactly their characters, so the ANSI call
-  // orders the names the user sees.
+  // Names are listed by their exact characters, so this orders the names the
+  // user sees; a name with no exact form has no key and sorts first.
+  const std::optional<std::wstring> wide = ToWideExact(name);
+  if (!wide || wide->empty()) return;
   constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
-  const int length = static_cast<int>(name.size());
-  const int key_size = LCMapStringA(LOCALE_USER_DEFAULT, kFlags, name.data(), length, nullptr, 0);
+  const int length = static_cast<int>(wide->size());
+  const int key_size = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, wide->data(), length, nullptr, 0);
   if (key_size <= 0) return;
   const std::size_t start = keys.size();
   keys.resize(start + key_size);
-  const int written =
-      LCMapStringA(LOCALE_USER_DEFAULT, kFlags, name.data(), length, keys.data() + start, key_size);
+  // With LCMAP_SORTKEY the call writes bytes, whatever its pointer's type.
+  const int written = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, wide->data(), length,
+                                   reinterpret_cast<LPWSTR>(keys.data() + start), key_size);
   keys.resize(start + (written > 0 ? written : 0));
 }
 

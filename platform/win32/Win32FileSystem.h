@@ -1,6 +1,7 @@
-// The Windows file system in the ANSI code page's bytes: names read through the
-// wide interface and converted exactly, a character the code page lacks shown
-// as '?', and no file ever reached by a name it does not hold.
+// The Windows file system in the program's bytes (the ANSI code page's, or
+// UTF-8 where that lacks Cyrillic letters): names read through the wide
+// interface and converted exactly, a character the code page lacks shown as
+// '?', and no file ever reached by a name it does not hold.
 #pragma once
 
 #include "FileSystem.h"

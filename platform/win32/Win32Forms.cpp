@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnsiText.h"
 #include "Forms.h"
 #include "Win32Forms.h"
 
@@ -165,14 +166,21 @@ int NextControlId() {
   return id++;
 }
 
+// Controls are Unicode windows, so that a text shows every character its
+// bytes stand for, whatever the system's ANSI code page.
 HWND CreateChild(const char* window_class, const char* text, DWORD style, DWORD ex_style,
                  const TControl& parent) {
-  const HWND hwnd = CreateWindowExA(
-      ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, HandleOf(parent),
+  const HWND hwnd = CreateWindowExW(
+      ex_style, platform::ToWideShown(window_class).c_str(), platform::ToWideShown(text).c_str(),
+      WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, HandleOf(parent),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())), Instance(), nullptr);
   assert(hwnd != nullptr && "the window classes are registered at start-up");
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(false, FormDpi(hwnd))), FALSE);
   return hwnd;
+}
+
+void ShowText(HWND hwnd, std::string_view text) {
+  SetWindowTextW(hwnd, platform::ToWideShown(text).c_str());
 }
 
 std::unique_ptr<TControl::Native> Wrap(HWND hwnd) {
@@ -679,7 +687,7 @@ TEdit::TEdit(TWinControl& parent)
 
 void TEdit::SetText(const std::string& text) {
   text_ = text;
-  SetWindowTextA(HandleOf(*this), text.c_str());
+  ShowText(HandleOf(*this), text);
 }
 
 void TEdit::SetReadOnly(bool read_only) {
@@ -701,7 +709,7 @@ TMemo::TMemo(TWinControl& parent)
 
 void TMemo::ClearLines() {
   lines_.clear();
-  SetWindowTextA(HandleOf(*this), "");
+  ShowText(HandleOf(*this), "");
 }
 
 void TMemo::SetLines(std::vector<std::string> lines) {
@@ -711,7 +719,7 @@ void TMemo::SetLines(std::vector<std::string> lines) {
     if (!joined.empty()) joined += "\r\n";
     joined += line;
   }
-  SetWindowTextA(HandleOf(*this), joined.c_str());
+  ShowText(HandleOf(*this), joined);
 }
 
 void TMemo::SetColor(TColor color) { SetColorProp(HandleOf(*this), color); }
@@ -734,7 +742,7 @@ TProgressBar::TProgressBar(TWinControl& parent)
 // The bar shows no text: its window text is only the name the system's
 // accessibility layer reads for it.
 void TProgressBar::SetAccessibleName(const std::string& name) {
-  SetWindowTextA(HandleOf(*this), name.c_str());
+  ShowText(HandleOf(*this), name);
 }
 
 void TProgressBar::Update() {
@@ -797,7 +805,7 @@ TForm::~TForm() {
 }
 
 void TForm::SetCaption(const std::string& caption) {
-  SetWindowTextA(HandleOf(*this), caption.c_str());
+  ShowText(HandleOf(*this), caption);
 }
 
 void TForm::SetPlacement(int left, int top, int client_width, int client_height) {
@@ -843,7 +851,7 @@ void TApplication::Initialize() { ApplicationWindow(); }
 
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
-  SetWindowTextA(ApplicationWindow(), title_.c_str());
+  ShowText(ApplicationWindow(), title_);
 }
 
 void TApplication::Run(TForm& main_form) {
