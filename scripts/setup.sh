@@ -18,6 +18,9 @@ packages=(
   # supplies the DOS tables; the archivers that leave DOS names behind
   wbulgarian wukrainian hunspell-ru wfrench wngerman wspanish witalian wportuguese
   wpolish libc-bin unzip libarchive-tools p7zip-full
+  # the naming model: Russian word forms unfolded from hunspell's dictionary;
+  # held-out text it never trained on, the translations of iso-codes
+  hunspell-tools iso-codes
   # real file systems through FUSE and loop devices: with and without
   # RENAME_NOREPLACE and hard links, and those Windows formats
   fuse3 bindfs fuse2fs e2fsprogs exfat-fuse exfatprogs ntfs-3g dosfstools
