@@ -147,6 +147,8 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
     // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
     // its signs as capitals: a Windows reading that rests on either is left.
     if (winner.reading.capitals_only || winner.reading.glued_signs > 0) return {};
+    // 0x98 is undefined in Windows-1251: such a name has no text to keep.
+    if (winner.text.find(u'\u0098') != std::u16string::npos) return {};
   } else if (IsCyrillicText(ReadThrough(disk_name, CodePage::kWindows1251))) {
     // Letters А-я in Windows-1251, which a Russian DOS reading turns into р-я.
     return {};
