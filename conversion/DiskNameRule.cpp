@@ -27,14 +27,13 @@ constexpr int kDoubt = 12;
 
 // The code pages through which tools read DOS bytes into UTF-8: Windows, and
 // archivers, mtools and tools told the DOS was Russian.
-constexpr std::array kDosReadings = {CodePage::kWindows1251, CodePage::kDos437,
-                                     CodePage::kDos850, CodePage::kDos866};
+constexpr std::array kDosReadings = {CodePage::kWindows1251, CodePage::kDos437, CodePage::kDos850,
+                                     CodePage::kDos866};
 
-// The code pages a raw name may be in, besides the two DOS ones.
-constexpr std::array kRawReadings = {CodePage::kWindows1251, CodePage::kKoi8R,
-                                     CodePage::kKoi8U,       CodePage::kIso8859_5,
-                                     CodePage::kMacCyrillic, CodePage::kWindows1252,
-                                     CodePage::kDos850};
+// The code pages a raw name may be in, besides Windows-1251 and the two DOS ones.
+constexpr std::array kOtherRawReadings = {CodePage::kKoi8R,       CodePage::kKoi8U,
+                                          CodePage::kIso8859_5,   CodePage::kMacCyrillic,
+                                          CodePage::kWindows1252, CodePage::kDos850};
 
 struct Candidate {
   NameOrigin origin;
@@ -86,7 +85,8 @@ bool Persuades(const TextReading& reading) {
 bool IsCyrillicText(std::u16string_view text) {
   for (const char16_t character : text) {
     if (character < 0x80) continue;
-    const bool letter = (character >= u'А' && character <= u'я') || u"ЁёІіЇїЄєҐґ"sv.find(character) != std::u16string_view::npos;
+    const bool letter = (character >= u'А' && character <= u'я') ||
+                        u"ЁёІіЇїЄєҐґ"sv.find(character) != std::u16string_view::npos;
     if (!letter) return false;
   }
   return true;
@@ -99,9 +99,8 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
   std::optional<Candidate> best;
   int runner_up_cost = as_it_stands.cost;  // of the best reading of another text
   const auto consider = [&](NameOrigin origin, std::u16string candidate) {
-    if (candidate == *text) return;
+    if (candidate == *text || (best && candidate == best->text)) return;
     const TextReading reading = ReadText(candidate);
-    if (best && candidate == best->text) return;
     if (!best || reading.cost < best->reading.cost) {
       if (best) runner_up_cost = std::min(runner_up_cost, best->reading.cost);
       best = Candidate{origin, std::move(candidate), reading};
@@ -125,17 +124,21 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
 }
 
 NameVerdict JudgeRaw(std::string_view disk_name) {
-  std::array<Candidate, 2 + kRawReadings.size()> candidates;
+  std::array<Candidate, 3 + kOtherRawReadings.size()> candidates;
   std::size_t count = 0;
-  const auto add = [&](NameOrigin origin, std::u16string text) {
+  const auto add = [&](NameOrigin origin, std::u16string text) -> const std::u16string& {
     const TextReading reading = ReadText(text);
-    candidates[count++] = Candidate{origin, std::move(text), reading};
+    candidates[count] = Candidate{origin, std::move(text), reading};
+    return candidates[count++].text;
   };
+  const std::u16string& windows_text =
+      add(NameOrigin::kWindows, ReadThrough(disk_name, CodePage::kWindows1251));
   if (AllLetters(disk_name, false)) add(NameOrigin::kDos, AsBulgarianDos(disk_name));
-  if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, ReadThrough(disk_name, CodePage::kDos866));
-  for (const CodePage code_page : kRawReadings) {
-    add(code_page == CodePage::kWindows1251 ? NameOrigin::kWindows : NameOrigin::kNone,
-        ReadThrough(disk_name, code_page));
+  if (AllLetters(disk_name, true)) {
+    add(NameOrigin::kDosRussian, ReadThrough(disk_name, CodePage::kDos866));
+  }
+  for (const CodePage code_page : kOtherRawReadings) {
+    add(NameOrigin::kNone, ReadThrough(disk_name, code_page));
   }
   std::size_t best = 0;
   for (std::size_t i = 1; i < count; ++i) {
@@ -146,10 +149,10 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   if (winner.origin == NameOrigin::kWindows) {
     // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
     // its signs as capitals: a Windows reading that rests on either is left.
-    if (winner.reading.capitals_only || winner.reading.glued_signs > 0) return {};
+    if (winner.reading.capitals_only || winner.reading.misplaced_signs > 0) return {};
     // 0x98 is undefined in Windows-1251: such a name has no text to keep.
     if (winner.text.find(u'\u0098') != std::u16string::npos) return {};
-  } else if (IsCyrillicText(ReadThrough(disk_name, CodePage::kWindows1251))) {
+  } else if (IsCyrillicText(windows_text)) {
     // Letters А-я in Windows-1251, which a Russian DOS reading turns into р-я.
     return {};
   }
@@ -159,8 +162,8 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   // capitals are its signs): its reading must win by far.
   for (std::size_t i = 0; i < count; ++i) {
     if (candidates[i].text == winner.text) continue;
-    const bool far = winner.origin == NameOrigin::kWindows ||
-                     candidates[i].reading.longest_cyrillic_word >= 3;
+    const bool far =
+        winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3;
     const int margin = far ? 2 * kMargin : kMargin;
     if (candidates[i].reading.cost - winner.reading.cost < margin) return {};
   }

@@ -17,22 +17,21 @@ using name_model::kLatinSymbols;
 
 // Costs in half bits, set by hand where no word list says anything: what a
 // sign in a name costs, and what a run of letters that no word could be costs.
-constexpr int kTypedSignCost = 12;     // «», №, –, ©: signs people type into names
-constexpr int kOddSignCost = 26;       // box drawing, ¤, ¦, a lone accent: signs few type
-constexpr int kDrawingCost = 40;       // box drawing and blocks: what DOS drew screens with
-constexpr int kControlCost = 60;       // C1 controls: never typed
-constexpr int kMixedScriptCost = 24;   // each letter of a run mixing Latin and Cyrillic
-constexpr int kCapitalisedCost = 2;    // Договор
-constexpr int kUpperCaseCost = 12;     // ДОГОВОР
-constexpr int kCaseChangeCost = 40;    // each change of case after the first: ДоГовор
+constexpr int kTypedSignCost = 12;    // «», №, –, ©: signs people type into names
+constexpr int kOddSignCost = 26;      // ¤, ¦, a lone accent, no-break space: signs few type
+constexpr int kDrawingCost = 40;      // box drawing and blocks: what DOS drew screens with
+constexpr int kControlCost = 60;      // C1 controls: never typed
+constexpr int kMixedScriptCost = 24;  // each letter of a run mixing Latin and Cyrillic
+constexpr int kCapitalisedCost = 2;   // Договор
+constexpr int kUpperCaseCost = 12;    // ДОГОВОР
+constexpr int kCaseChangeCost = 40;   // each change of case after the first: ДоГовор
 // Words cost the model about 5 bits a letter, letters no word holds 10 or more:
 // evidence is what a run saves below 7 bits a letter.
 constexpr int kNoWordCost = 14;
-constexpr int kSignInWordCost = 20;    // a sign between two letters, not between words
-constexpr int kSignAfterSignCost = 20; // each sign of a run after the first: №№ is rarer than №
+constexpr int kSignInWordCost = 20;     // a sign between two letters, not between words
+constexpr int kSignAfterSignCost = 20;  // each sign of a run after the first: №№ is rarer than №
 
-constexpr std::u16string_view kTypedSigns =
-    u"«»„“”‘’–—…№§°©®™€£¥¢±×÷•·²³¹½¼¾¿¡ªº′″";
+constexpr std::u16string_view kTypedSigns = u"«»„“”‘’–—…№§°©®™€£¥¢±×÷•·²³¹½¼¾¿¡ªº′″";
 
 enum class Kind : std::uint8_t {
   kNeutral,
@@ -65,10 +64,11 @@ int IndexIn(const char16_t* letters, char16_t letter, int others) {
 constexpr bool LowerCase(char16_t character, char16_t& lower) {
   lower = character;
   if (character >= u'A' && character <= u'Z') return lower = character + 32, true;
-  if (character >= 0xC0 && character <= 0xDE && character != 0xD7) return lower = character + 32, true;
+  if (character >= 0xC0 && character <= 0xDE && character != 0xD7)
+    return lower = character + 32, true;
   if (character >= 0x100 && character <= 0x17F) {
-    const bool odd_upper = (character >= 0x139 && character <= 0x148) ||
-                           (character >= 0x179 && character <= 0x17E);
+    const bool odd_upper =
+        (character >= 0x139 && character <= 0x148) || (character >= 0x179 && character <= 0x17E);
     if (character == 0x178) return lower = 0xFF, true;
     if (character == 0x17F || character == 0x138 || character == 0x149) return false;
     const bool upper = odd_upper ? character % 2 == 1 : character % 2 == 0;
@@ -92,13 +92,13 @@ CharacterClass Classify(char16_t character) {
                             (lower >= 0x100 && lower <= 0x17F) || lower == 0x192;
   if (latin_letter) {
     result.kind = Kind::kLatin;
-    result.symbol = static_cast<std::uint8_t>(
-        IndexIn(name_model::kLatinLetters, lower, kLatinSymbols - 2));
+    result.symbol =
+        static_cast<std::uint8_t>(IndexIn(name_model::kLatinLetters, lower, kLatinSymbols - 2));
   } else if (lower >= 0x400 && lower <= 0x4FF) {
     result.kind = Kind::kCyrillic;
     result.symbol = static_cast<std::uint8_t>(
         IndexIn(name_model::kCyrillicLetters, lower, kCyrillicSymbols - 2));
-  } else if ((lower >= 0x370 && lower <= 0x3FF)) {
+  } else if (lower >= 0x370 && lower <= 0x3FF) {
     result.kind = Kind::kOtherLetter;
   } else if (character >= 0x80 && character <= 0x9F) {
     result.kind = Kind::kControl;
@@ -106,7 +106,7 @@ CharacterClass Classify(char16_t character) {
     result.kind = Kind::kDrawing;
   } else if (character >= 0x80) {
     result.kind = kTypedSigns.find(character) != std::u16string_view::npos ? Kind::kTypedSign
-                                                                            : Kind::kOddSign;
+                                                                           : Kind::kOddSign;
   }
   return result;
 }
@@ -149,6 +149,7 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
   bool cyrillic = false, latin = false, other = false;
   int case_changes = 0, upper = 0;
   bool previous_upper = false;
+  const bool first_upper = ClassOf(text[begin]).upper;
   for (std::size_t i = begin; i < end; ++i) {
     const CharacterClass c = ClassOf(text[i]);
     cyrillic |= c.kind == Kind::kCyrillic;
@@ -163,7 +164,7 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
   if (cyrillic && !latin && length > 1 && upper != length) reading.capitals_only = false;
   if (upper == length && length > 1) {
     reading.cost += kUpperCaseCost;
-  } else if (upper == 1 && ClassOf(text[begin]).upper) {
+  } else if (upper == 1 && first_upper) {
     reading.cost += kCapitalisedCost;
   } else if (upper > 0) {
     reading.cost += kCaseChangeCost * (case_changes > 0 ? case_changes : 1);
@@ -204,7 +205,7 @@ bool IsLetter(Kind kind) {
 // What the sign text[i] costs beyond its kind for where it stands: signs stand
 // between words, one at a time. Before a letter, only an opening quote that
 // the name closes again, or an apostrophe, is at home.
-int GluedSignCost(std::u16string_view text, std::size_t i) {
+int PlacementCost(std::u16string_view text, std::size_t i) {
   int cost = 0;
   const bool after_letter = i > 0 && IsLetter(ClassOf(text[i - 1]).kind);
   const bool before_letter = i + 1 < text.size() && IsLetter(ClassOf(text[i + 1]).kind);
@@ -243,16 +244,25 @@ TextReading ReadText(std::u16string_view text) {
       in_run = false;
     }
     if (kind >= Kind::kTypedSign) {
-      const int glued = GluedSignCost(text, i);
-      reading.cost += glued;
-      reading.glued_signs += glued >= kSignInWordCost;
+      const int placement = PlacementCost(text, i);
+      reading.cost += placement;
+      reading.misplaced_signs += placement >= kSignInWordCost;
     }
     switch (kind) {
-      case Kind::kTypedSign: reading.cost += kTypedSignCost; break;
-      case Kind::kOddSign: reading.cost += kOddSignCost; break;
-      case Kind::kDrawing: reading.cost += kDrawingCost; break;
-      case Kind::kControl: reading.cost += kControlCost; break;
-      default: break;
+      case Kind::kTypedSign:
+        reading.cost += kTypedSignCost;
+        break;
+      case Kind::kOddSign:
+        reading.cost += kOddSignCost;
+        break;
+      case Kind::kDrawing:
+        reading.cost += kDrawingCost;
+        break;
+      case Kind::kControl:
+        reading.cost += kControlCost;
+        break;
+      default:
+        break;
     }
   }
   return reading;

@@ -9,12 +9,15 @@ namespace conversion {
 
 struct TextReading {
   int cost = 0;  // half bits: how unlikely the text is as a name; lower reads better
-  // Half bits by which its Cyrillic words read better than letters drawn at
-  // random: how sure the model is that they are words at all.
+  // Half bits by which its Cyrillic words cost less than 7 bits a letter,
+  // where letters that make no word cost more: how sure the model is that
+  // they are words at all.
   int cyrillic_evidence = 0;
   int longest_cyrillic_word = 0;  // in letters
   bool capitals_only = true;      // every Cyrillic word of two letters or more in capitals
-  int glued_signs = 0;            // signs inside or in front of a word, or a quote never opened
+  // Signs out of place: inside or in front of a word, right after another
+  // sign, or a closing quote never opened.
+  int misplaced_signs = 0;
 };
 
 // Judges text, a name's characters; ASCII other than letters costs nothing,

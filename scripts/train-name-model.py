@@ -36,12 +36,13 @@ LATIN_LISTS = {
 def words(command, alphabet):
     """The lower-case words a list holds, each split at any character outside alphabet."""
     text = subprocess.run(command, check=True, capture_output=True).stdout.decode("utf-8")
+    letters = set(alphabet)
     found = set()
     for line in text.split("\n"):
         word = line.split("/")[0].strip().lower()
         piece = []
         for character in word + " ":
-            if character in alphabet:
+            if character in letters:
                 piece.append(character)
             elif piece:
                 found.add("".join(piece))
@@ -54,6 +55,7 @@ def train(lists, alphabet, order):
     any other letter, then the word boundary, which both starts and ends a word."""
     boundary = len(alphabet) + 1
     size = len(alphabet) + 2
+    index = {letter: i for i, letter in enumerate(alphabet)}
     weighted = collections.Counter()  # each language's words weigh 1 together
     events = collections.Counter()    # plain counts, for how varied a context is
     for language, command in lists.items():
@@ -61,7 +63,7 @@ def train(lists, alphabet, order):
         weight = 1.0 / len(language_words)
         print(f"{language}: {len(language_words)} words", file=sys.stderr)
         for word in language_words:
-            symbols = [boundary] * (order - 1) + [alphabet.index(c) for c in word] + [boundary]
+            symbols = [boundary] * (order - 1) + [index[c] for c in word] + [boundary]
             for i in range(order - 1, len(symbols)):
                 for start in range(i - order + 1, i + 1):
                     gram = tuple(symbols[start:i + 1])

@@ -1,12 +1,12 @@
-// Debian's word lists as file names: no modern name is ever renamed, and every
-// Bulgarian word written in the DOS layout comes back as the word, whichever
-// way the DOS bytes reached Linux. Prints how many names of each it checked.
+// Debian's word lists, which the naming model learns from, as file names: no
+// modern name is ever renamed, and nearly every Bulgarian word written in the
+// DOS layout comes back as the word, whichever way the DOS bytes reached
+// Linux. Prints how many names of each it checked.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@ std::optional<std::string> RenamedName(std::string_view name) {
   static const conversion::DiskNameRule rule;
   return rule.NewName(name);
 }
+
 // Where each word list lives, and which package brings it.
 struct WordList {
   const char* path;
@@ -60,32 +61,6 @@ bool ForEachWord(const WordList& list, Use use) {
   return true;
 }
 
-// The UTF-8 reading of each byte 0x80-0xBF in Windows-1251 and in CP437.
-const std::set<std::string>& DosSigns() {
-  static const std::set<std::string> signs = [] {
-    std::set<std::string> all;
-    for (const char* encoding : {"CP1251", "CP437"}) {
-      const std::vector<std::string> table = testing_support::ReadingTable(encoding);
-      all.insert(table.begin() + 0x80, table.begin() + 0xC0);
-    }
-    return all;
-  }();
-  return signs;
-}
-
-// True when every character of word is a sign that Windows-1251 or CP437
-// gives for a byte 0x80-0xBF, as Ukrainian's її or French's à: standing apart
-// from Latin letters, such a word reads exactly as a DOS word does.
-bool ReadsLikeDosWord(const std::string& word) {
-  for (std::size_t i = 0; i < word.size();) {
-    const auto lead = static_cast<unsigned char>(word[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (DosSigns().count(word.substr(i, length)) == 0) return false;
-    i += length;
-  }
-  return !word.empty();
-}
-
 TEST(NameCorpus, NoModernNameIsRenamed) {
   const WordList lists[] = {
       {"/usr/share/dict/bulgarian", "wbulgarian"},   {"/usr/share/dict/ukrainian", "wukrainian"},
@@ -96,25 +71,17 @@ TEST(NameCorpus, NoModernNameIsRenamed) {
   };
   for (const WordList& list : lists) {
     std::size_t names = 0;
-    std::set<std::string> like_dos;  // words that read as DOS words, in a renamed name
     std::vector<std::string> renamed;
     const bool installed = ForEachWord(list, [&](const std::string& word) {
       for (const char* pattern : kModernPatterns) {
         const std::string name = Fill(pattern, word);
         ++names;
-        if (!RenamedName(name)) continue;
-        if (ReadsLikeDosWord(word)) {
-          like_dos.insert(word);
-        } else {
-          renamed.push_back(name);
-        }
+        if (RenamedName(name)) renamed.push_back(name);
       }
     });
     ASSERT_TRUE(installed) << list.path << ": the test setup installs " << list.package;
     std::cout << list.package << ": " << names << " modern names, " << renamed.size()
-              << " renamed; words that read as DOS words:";
-    for (const std::string& word : like_dos) std::cout << ' ' << word;
-    std::cout << '\n';
+              << " renamed\n";
     for (std::size_t i = 0; i < renamed.size() && i < 20; ++i) {
       ADD_FAILURE() << "renamed: " << renamed[i] << " -> " << *RenamedName(renamed[i]);
     }

@@ -7,6 +7,7 @@
 // garbled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -109,9 +111,10 @@ std::string Fill(const char* pattern, const std::string& phrase) {
 }
 
 // A text in encoding, or nothing when a character has no place there.
-std::optional<std::string> Encode(const std::string& text, const char* encoding) {
+std::optional<std::string> Encode(const std::string& text, const char* encoding,
+                                  const char* from = "UTF-8") {
   try {
-    return Encoded(text, encoding);
+    return Encoded(text, encoding, from);
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
@@ -154,23 +157,21 @@ class HeldOutNames : public testing::Test {
     for (const char* language : kWesternLanguages) phrases_[language] = Phrases(language);
   }
 
-  // Judges on_disk, which should become after (or stay, when after is empty).
-  static void Judge(Tally& tally, const std::string& on_disk, const std::string& after,
-                    const std::string& phrase = {}) {
+  // Judges on_disk, made of phrase: right when the rule leaves it as one of
+  // rights (on_disk among them where staying is right), left when it stays
+  // otherwise, wrong when it becomes anything else.
+  static void Judge(Tally& tally, const std::string& on_disk,
+                    std::initializer_list<std::string> rights, const std::string& phrase = {}) {
     static const DiskNameRule rule;
     ++tally.names;
-    const std::optional<std::string> new_name = rule.NewName(on_disk);
-    if (!new_name) {
-      if (after.empty()) {
-        ++tally.right;
-      } else {
-        ++tally.left;
-        ++tally.left_why[WhyLeft(phrase)];
-      }
-    } else if (*new_name == after) {
+    const std::string after = rule.NewName(on_disk).value_or(on_disk);
+    if (std::find(rights.begin(), rights.end(), after) != rights.end()) {
       ++tally.right;
+    } else if (after == on_disk) {
+      ++tally.left;
+      ++tally.left_why[WhyLeft(phrase)];
     } else {
-      tally.wrong.push_back(on_disk + " -> " + *new_name);
+      tally.wrong.push_back(on_disk + " -> " + after);
     }
   }
 
@@ -200,7 +201,8 @@ TEST_F(HeldOutNames, NoModernNameIsRenamed) {
   std::size_t i = 0;
   for (const auto& [language, phrases] : phrases_) {
     for (const std::string& phrase : phrases) {
-      Judge(tally, Fill(kModernPatterns[i++ % std::size(kModernPatterns)], phrase), {});
+      const std::string name = Fill(kModernPatterns[i++ % std::size(kModernPatterns)], phrase);
+      Judge(tally, name, {name});
     }
   }
   Print("modern names", tally);
@@ -219,9 +221,7 @@ TEST_F(HeldOutNames, NoNameOfAnotherCodePageIsGarbled) {
       const std::optional<std::string> raw = Encode(phrase + ".txt", encoding);
       if (!raw || IsValidUtf8(*raw)) continue;
       // Staying is right; so is the phrase's exact UTF-8, where it is certain.
-      static const DiskNameRule rule;
-      const std::optional<std::string> new_name = rule.NewName(*raw);
-      Judge(tally, *raw, new_name && *new_name == phrase + ".txt" ? phrase + ".txt" : "");
+      Judge(tally, *raw, {*raw, phrase + ".txt"});
     }
     Print(std::string(language) + " in " + encoding, tally);
     EXPECT_EQ(tally.wrong.size(), 0u);
@@ -248,17 +248,10 @@ TEST_F(HeldOutNames, DosAndWindowsNamesBecomeTheirText) {
         const std::string name = phrase + ".txt";
         const std::optional<std::string> bytes = Encode(name, kind.dos);
         if (!bytes || IsValidUtf8(*bytes)) continue;
+        // Nothing where the reading's code page leaves a byte undefined.
         const std::optional<std::string> on_disk =
-            kind.read_through ? Encode(*bytes, "UTF-8") : bytes;
-        std::optional<std::string> read = bytes;
-        if (kind.read_through) {
-          try {
-            read = Encoded(*bytes, "UTF-8", kind.read_through);
-          } catch (const std::runtime_error&) {
-            continue;  // a byte the code page leaves undefined
-          }
-        }
-        Judge(tally, *read, name, phrase);
+            kind.read_through ? Encode(*bytes, "UTF-8", kind.read_through) : bytes;
+        if (on_disk) Judge(tally, *on_disk, {name}, phrase);
       }
     }
     Print(std::string(kind.dos) + (kind.read_through ? std::string(" read as ") + kind.read_through
