@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "DosNames.h"
@@ -16,12 +17,11 @@
 namespace bench {
 
 std::string LegacyName(int index) {
-  std::string name = "\xA4\xAE\xAA";
-  for (int digit = 0; digit < 4; ++digit) {
-    name.push_back(static_cast<char>(0xA0 + index % 32));
-    index /= 32;
-  }
-  return name + ".txt";
+  // Words in the DOS layout (MIK), numbered: Договор, Сметка, Писмо, Фактура, Отчет.
+  static const char* const kWords[] = {"\x84\xAE\xA3\xAE\xA2\xAE\xB0", "\x91\xAC\xA5\xB2\xAA\xA0",
+                                       "\x8F\xA8\xB1\xAC\xAE", "\x94\xA0\xAA\xB2\xB3\xB0\xA0",
+                                       "\x8E\xB2\xB7\xA5\xB2"};
+  return kWords[index % std::size(kWords)] + (" " + std::to_string(index)) + ".txt";
 }
 
 namespace {

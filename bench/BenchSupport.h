@@ -12,8 +12,8 @@
 
 namespace bench {
 
-// The legacy DOS-layout name of the index-th file of a benchmark folder: "док"
-// and four lower-case letters, none equal to another up to case.
+// The legacy DOS-layout name of the index-th file of a benchmark folder: one
+// of five words and the index, so that the naming rule converts every one.
 std::string LegacyName(int index);
 
 // Fills folder with count empty files named LegacyName(0..count - 1).

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "SystemFileSystem.h"
+#include "LegacyLetterRule.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
 #include "MountedFolder.h"
@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
       return 77;
     }
     platform::PosixFileSystem file_system;
+    // The trial is of the rename chain: every short DOS name is to be renamed.
+    const testing_support::LegacyLetterRule legacy_letters;
     conversion::RecordingWindow window;
     window.folder_text = mount.Text();
 
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
     FillFolder(mount, names);
     window.entries = conversion::ListFiles(file_system, mount.Text());
     const Clock::time_point start = Clock::now();
-    conversion::RunConversion(window, file_system, platform::SystemNameRule());
+    conversion::RunConversion(window, file_system, legacy_letters);
     const auto per_file = (Clock::now() - start) / names;
     for (const auto& [name, inode] : TempFolder::NamesWithInodesIn(mount.Path(""))) {
       unlink(mount.Path(name).c_str());
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
         editor.Save(listed[next++], version, Clock::now() + Clock::duration(offset(random)));
         saved_versions[version] = 1;
       };
-      conversion::RunConversion(window, file_system, platform::SystemNameRule());
+      conversion::RunConversion(window, file_system, legacy_letters);
       saved += editor.Finish();
       contested += static_cast<int>(next);
     }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "NameModelTables.h"
 
@@ -44,13 +47,15 @@ enum class Kind : std::uint8_t {
   kControl,
 };
 
+// Trivial, so that a buffer of them costs nothing until filled.
 struct CharacterClass {
-  Kind kind = Kind::kNeutral;
-  bool upper = false;
-  std::uint8_t symbol = 0;  // in the model of its script
+  Kind kind;
+  bool upper;
+  std::uint8_t symbol;  // in the model of its script
 };
 
-constexpr std::size_t kClassified = 0x0500;  // beyond: signs only
+// Every character a code page reads a byte as lies below U+2600.
+constexpr std::size_t kClassified = 0x2600;
 
 int IndexIn(const char16_t* letters, char16_t letter, int others) {
   for (int i = 0; letters[i] != u'\0'; ++i) {
@@ -84,7 +89,7 @@ constexpr bool LowerCase(char16_t character, char16_t& lower) {
 }
 
 CharacterClass Classify(char16_t character) {
-  CharacterClass result;
+  CharacterClass result{Kind::kNeutral, false, 0};
   char16_t lower = character;
   result.upper = LowerCase(character, lower);
   const bool latin_letter = (lower >= u'a' && lower <= u'z') ||
@@ -111,47 +116,63 @@ CharacterClass Classify(char16_t character) {
   return result;
 }
 
-std::array<CharacterClass, kClassified> MakeClasses() {
-  std::array<CharacterClass, kClassified> classes{};
-  for (std::size_t i = 0; i < kClassified; ++i) classes[i] = Classify(static_cast<char16_t>(i));
-  return classes;
+// The character classes, and the model's costs decoded from their levels,
+// made once.
+struct Tables {
+  std::array<CharacterClass, kClassified> classes;
+  std::array<std::uint8_t, kCyrillicSymbols * kCyrillicSymbols * kCyrillicSymbols> cyrillic;
+  std::array<std::uint8_t, kLatinSymbols * kLatinSymbols> latin;
+};
+
+std::uint8_t LevelCost(char level) {
+  const char* found = std::strchr(name_model::kCostLevels, level);
+  assert(found != nullptr && level != '\0' && "the tables hold cost levels only");
+  return static_cast<std::uint8_t>(found - name_model::kCostLevels);
 }
 
-const std::array<CharacterClass, kClassified>& Classes() {
-  static const std::array<CharacterClass, kClassified> classes = MakeClasses();
-  return classes;
+Tables MakeTables() {
+  Tables tables;
+  for (std::size_t i = 0; i < kClassified; ++i)
+    tables.classes[i] = Classify(static_cast<char16_t>(i));
+  for (std::size_t i = 0; i < tables.cyrillic.size(); ++i) {
+    tables.cyrillic[i] = LevelCost(name_model::kCyrillicTrigrams[i]);
+  }
+  for (std::size_t i = 0; i < tables.latin.size(); ++i) {
+    tables.latin[i] = LevelCost(name_model::kLatinBigrams[i]);
+  }
+  return tables;
 }
 
-CharacterClass ClassOf(char16_t character) {
-  if (character < kClassified) return Classes()[character];
+const Tables& TheTables() {
+  static const Tables tables = MakeTables();
+  return tables;
+}
+
+CharacterClass ClassOf(const Tables& tables, char16_t character) {
+  if (character < kClassified) return tables.classes[character];
   return Classify(character);
 }
 
-int LevelCost(char level) {
-  // kCostLevels: 0-9, A-Z, a-z, '+', '-'.
-  if (level >= '0' && level <= '9') return level - '0';
-  if (level >= 'A' && level <= 'Z') return level - 'A' + 10;
-  if (level >= 'a' && level <= 'z') return level - 'a' + 36;
-  return level == '+' ? 62 : 63;
+bool IsLetter(Kind kind) {
+  return kind == Kind::kCyrillic || kind == Kind::kLatin || kind == Kind::kOtherLetter;
 }
 
-int CyrillicCost(std::size_t first, std::size_t second, std::size_t next) {
-  return LevelCost(
-      name_model::kCyrillicTrigrams[(first * kCyrillicSymbols + second) * kCyrillicSymbols + next]);
-}
+// A text with the class of each of its characters.
+struct ClassedText {
+  std::u16string_view text;
+  const CharacterClass* classes;
 
-int LatinCost(std::size_t previous, std::size_t next) {
-  return LevelCost(name_model::kLatinBigrams[previous * kLatinSymbols + next]);
-}
+  Kind KindAt(std::size_t i) const { return classes[i].kind; }
+};
 
 // Scores the run of letters text[begin, end) into reading.
-void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextReading& reading) {
+void ReadRun(const Tables& tables, const ClassedText& text, std::size_t begin, std::size_t end,
+             TextReading& reading) {
   bool cyrillic = false, latin = false, other = false;
   int case_changes = 0, upper = 0;
   bool previous_upper = false;
-  const bool first_upper = ClassOf(text[begin]).upper;
   for (std::size_t i = begin; i < end; ++i) {
-    const CharacterClass c = ClassOf(text[i]);
+    const CharacterClass& c = text.classes[i];
     cyrillic |= c.kind == Kind::kCyrillic;
     latin |= c.kind == Kind::kLatin;
     other |= c.kind == Kind::kOtherLetter;
@@ -164,7 +185,7 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
   if (cyrillic && !latin && length > 1 && upper != length) reading.capitals_only = false;
   if (upper == length && length > 1) {
     reading.cost += kUpperCaseCost;
-  } else if (upper == 1 && first_upper) {
+  } else if (upper == 1 && text.classes[begin].upper) {
     reading.cost += kCapitalisedCost;
   } else if (upper > 0) {
     reading.cost += kCaseChangeCost * (case_changes > 0 ? case_changes : 1);
@@ -177,43 +198,40 @@ void ReadRun(std::u16string_view text, std::size_t begin, std::size_t end, TextR
   if (cyrillic) {
     constexpr std::size_t kBoundary = kCyrillicSymbols - 1;
     std::size_t first = kBoundary, second = kBoundary;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t next = ClassOf(text[i]).symbol;
-      cost += CyrillicCost(first, second, next);
+    for (std::size_t i = begin; i <= end; ++i) {
+      const std::size_t next = i < end ? text.classes[i].symbol : kBoundary;
+      cost += tables.cyrillic[(first * kCyrillicSymbols + second) * kCyrillicSymbols + next];
       first = second, second = next;
     }
-    cost += CyrillicCost(first, second, kBoundary);
     reading.cyrillic_evidence += kNoWordCost * (length + 1) - cost;
     reading.longest_cyrillic_word = std::max(reading.longest_cyrillic_word, length);
   } else {
     constexpr std::size_t kBoundary = kLatinSymbols - 1;
     std::size_t previous = kBoundary;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t next = ClassOf(text[i]).symbol;
-      cost += LatinCost(previous, next);
+    for (std::size_t i = begin; i <= end; ++i) {
+      const std::size_t next = i < end ? text.classes[i].symbol : kBoundary;
+      cost += tables.latin[previous * kLatinSymbols + next];
       previous = next;
     }
-    cost += LatinCost(previous, kBoundary);
   }
   reading.cost += cost;
-}
-
-bool IsLetter(Kind kind) {
-  return kind == Kind::kCyrillic || kind == Kind::kLatin || kind == Kind::kOtherLetter;
 }
 
 // What the sign text[i] costs beyond its kind for where it stands: signs stand
 // between words, one at a time. Before a letter, only an opening quote that
 // the name closes again, or an apostrophe, is at home.
-int PlacementCost(std::u16string_view text, std::size_t i) {
+int PlacementCost(const ClassedText& classed, std::size_t i) {
+  const std::u16string_view text = classed.text;
   int cost = 0;
-  const bool after_letter = i > 0 && IsLetter(ClassOf(text[i - 1]).kind);
-  const bool before_letter = i + 1 < text.size() && IsLetter(ClassOf(text[i + 1]).kind);
-  if (i > 0 && ClassOf(text[i - 1]).kind >= Kind::kTypedSign) cost += kSignAfterSignCost;
+  const bool after_letter = i > 0 && IsLetter(classed.KindAt(i - 1));
+  const bool before_letter = i + 1 < text.size() && IsLetter(classed.KindAt(i + 1));
+  if (i > 0 && classed.KindAt(i - 1) >= Kind::kTypedSign) cost += kSignAfterSignCost;
   if (text[i] == u'”' || text[i] == u'»') {
     // A closing quote the name never opened is some other character's reading.
     const std::u16string_view opening = text[i] == u'”' ? u"“" : u"«";
-    if (text.substr(0, i).find(opening) == std::u16string_view::npos) return cost + kSignInWordCost;
+    if (text.substr(0, i).find(opening) == std::u16string_view::npos) {
+      return cost + kSignInWordCost;
+    }
   }
   if (text[i] == u'’' || !before_letter) return cost;
   if (after_letter) return cost + kSignInWordCost;
@@ -230,21 +248,33 @@ int PlacementCost(std::u16string_view text, std::size_t i) {
 }  // namespace
 
 TextReading ReadText(std::u16string_view text) {
+  const Tables& tables = TheTables();
+  // A name has at most 255 characters; a longer text classes on the heap.
+  std::array<CharacterClass, 256> local;
+  std::vector<CharacterClass> heap;
+  CharacterClass* classes = local.data();
+  if (text.size() > local.size()) {
+    heap.resize(text.size());
+    classes = heap.data();
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) classes[i] = ClassOf(tables, text[i]);
+  const ClassedText classed{text, classes};
+
   TextReading reading;
   std::size_t run_begin = 0;
   bool in_run = false;
   for (std::size_t i = 0; i <= text.size(); ++i) {
-    const Kind kind = i < text.size() ? ClassOf(text[i]).kind : Kind::kNeutral;
+    const Kind kind = i < text.size() ? classes[i].kind : Kind::kNeutral;
     if (IsLetter(kind)) {
       if (!in_run) run_begin = i, in_run = true;
       continue;
     }
     if (in_run) {
-      ReadRun(text, run_begin, i, reading);
+      ReadRun(tables, classed, run_begin, i, reading);
       in_run = false;
     }
     if (kind >= Kind::kTypedSign) {
-      const int placement = PlacementCost(text, i);
+      const int placement = PlacementCost(classed, i);
       reading.cost += placement;
       reading.misplaced_signs += placement >= kSignInWordCost;
     }

@@ -262,7 +262,7 @@ def run_checks(program):
     os.makedirs(os.path.join(home, "sub"))
     files = os.path.join(work, "x")
     # Three names, one a DOS name that the run renames.
-    make_folder(files.encode(), [b"a.txt", b"b.txt", b"\x8f\xa0.txt"])
+    make_folder(files.encode(), [b"a.txt", b"b.txt", b"\x8f\xa8\xb1\xac\xae.txt"])  # Писмо
     session = Session(program, home)
     try:
         bus = Bus()
@@ -370,7 +370,7 @@ def run_checks(program):
 
         # The list, line by line.
         text = memo.queryText()
-        check(text.characterCount == len("a.txt\nb.txt\nЏ\u00a0.txt"), "the list counts its text",
+        check(text.characterCount == len("a.txt\nb.txt\nЏЁ±¬®.txt"), "the list counts its text",
               text.characterCount)
         memo.queryComponent().grabFocus()
         bus.pump(0.5)
@@ -386,7 +386,7 @@ def run_checks(program):
         xdotool("key", "End")
         moved = bus.find_event(lambda e: e["type"] == "object:text-caret-moved")
         last = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
-        check(moved is not None and last[0] == "Џ\u00a0.txt", "End goes to the last line", last)
+        check(moved is not None and last[0] == "ЏЁ±¬®.txt", "End goes to the last line", last)
 
         # Convert: the start, the bar, the refill and the end.
         bus.clear()
@@ -400,7 +400,7 @@ def run_checks(program):
               "the end of the run is said with the lines listed", finished and finished["name"])
         refilled = bus.find_event(lambda e: e["type"] == "object:text-changed:insert" and
                                   e["source"] == memo)
-        check(refilled is not None and "Па.txt" in refilled["data"],
+        check(refilled is not None and "Писмо.txt" in refilled["data"],
               "the run's refill sends the new lines from the list", refilled and refilled["data"])
         valued = bus.find_event(lambda e: e["type"] == "object:property-change:accessible-value"
                                 and e["source"] == bar)
