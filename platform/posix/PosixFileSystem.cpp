@@ -155,7 +155,8 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (from_name.empty() || to_name.empty() || to_folder != from_folder) return false;
   const int folder = FolderFor(from_folder);
   if (folder == -1) return false;
-  return RenameNoReplace(folder, from_name.data(), folder, to_name.data());
+  const long name_max = folder == held_folder_ ? held_name_max_ : -1;
+  return RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max);
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
@@ -222,6 +223,8 @@ void PosixFileSystem::HoldFolder(std::string_view folder_text, int descriptor) {
   if (held_folder_ >= 0) close(held_folder_);
   held_folder_ = descriptor;
   held_folder_text_ = descriptor >= 0 ? std::string(folder_text) : std::string();
+  // Asked once a folder rather than once a rename: a call a file adds up.
+  held_name_max_ = descriptor >= 0 ? fpathconf(descriptor, _PC_NAME_MAX) : -1;
 }
 
 }  // namespace platform

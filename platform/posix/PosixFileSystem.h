@@ -57,6 +57,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   std::u16string collation_text_;  // reused by AppendSortKey, which runs per file
   std::string held_folder_text_;   // the folder text held_folder_ was opened for
   int held_folder_ = -1;
+  long held_name_max_ = -1;                // held_folder_'s longest name, asked once; -1 unknown
   std::string listed_folder_text_;         // the folder text of the last listing
   std::optional<FolderId> listed_folder_;  // what it named then; none if it could not be read
 };

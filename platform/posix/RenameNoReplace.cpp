@@ -140,7 +140,7 @@ std::size_t Utf16Units(const char* name) {
 // measured against the folder's limit in bytes, unless source is already
 // longer than that in bytes, which shows that the file system counts UTF-16
 // units (ntfs-3g, exFAT).
-bool FitsFolder(const char* source, int target_folder, const char* target) {
+bool FitsFolder(const char* source, int target_folder, const char* target, long name_max) {
   const std::size_t source_bytes = std::strlen(source);
   const char* last = std::strrchr(target, '/');
   const char* target_name = last == nullptr ? target : last + 1;
@@ -148,7 +148,7 @@ bool FitsFolder(const char* source, int target_folder, const char* target) {
   if (target_bytes <= source_bytes && Utf16Units(target_name) <= Utf16Units(source)) return true;
   long limit;
   if (last == nullptr) {
-    limit = fpathconf(target_folder, _PC_NAME_MAX);
+    limit = name_max >= 0 ? name_max : fpathconf(target_folder, _PC_NAME_MAX);
   } else {
     limit = pathconf(std::string(target, last - target + 1).c_str(), _PC_NAME_MAX);
   }
@@ -296,8 +296,9 @@ bool RefusesLinks(int error, const FileId& source) {
 
 }  // namespace
 
-bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target) {
-  if (!FitsFolder(source, target_folder, target)) {
+bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
+                     long name_max) {
+  if (!FitsFolder(source, target_folder, target, name_max)) {
     errno = ENAMETOOLONG;
     return false;
   }

@@ -5,7 +5,10 @@ namespace platform {
 
 // Renames source (relative to folder) to target (relative to target_folder),
 // unless target exists. True when the file is under target and no longer under
-// source; false with errno set when it keeps its old name.
-bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target);
+// source; false with errno set when it keeps its old name. name_max is
+// target_folder's longest name (fpathconf's _PC_NAME_MAX) where the caller
+// knows it, else -1, and it is asked for when needed.
+bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
+                     long name_max = -1);
 
 }  // namespace platform
