@@ -194,6 +194,23 @@ class Win32WindowTest : public testing::Test {
 
   void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
 
+  // Clicks button, and once the system's dialog it opens exists, hands it to
+  // handle from the dialog's own message loop; handle answers false to be
+  // handed it again a moment later, and closes it before it answers true.
+  void ClickAndHandleDialog(HWND button, const std::function<bool(HWND dialog)>& handle) {
+    bool finished = false;
+    int attempts = 0;
+    std::function<void()> attempt = [&] {
+      if (finished) return;
+      const HWND dialog = ThreadDialog();
+      if ((dialog == nullptr || !handle(dialog)) && ++attempts < 1000) poster_.Post(attempt);
+    };
+    poster_.Post(attempt);
+    Click(button);
+    finished = true;
+    widgets::Application->ProcessMessages();  // whatever attempt left posted
+  }
+
   // A key as the user types it: queued, then handled as the message loop does.
   void Press(WPARAM key, bool alt = false) {
     const HWND target = GetFocus() != nullptr ? GetFocus() : form_hwnd_;
@@ -639,27 +656,15 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
     POINT centre;
   };
   std::optional<Seen> seen;
-  bool finished = false;
-  int attempts = 0;
-  // Runs in the dialog's own message loop, once the dialog exists.
-  std::function<void()> inspect = [&] {
-    if (finished) return;
-    const HWND dialog = ThreadDialog();
-    if (dialog == nullptr) {
-      if (++attempts < 1000) poster_.Post(inspect);
-      return;
-    }
+  ClickAndHandleDialog(FindChild(form_hwnd_, "Button", row.button), [&](HWND dialog) {
     RECT bounds;
     GetWindowRect(dialog, &bounds);
     seen = Seen{GetWindow(dialog, GW_OWNER), IsWindowEnabled(form_hwnd_) != FALSE,
                 IsWindowEnabled(application) != FALSE,
                 POINT{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2}};
     PostMessageA(dialog, WM_COMMAND, row.dismiss, 0);
-  };
-  poster_.Post(inspect);
-  Click(FindChild(form_hwnd_, "Button", row.button));
-  finished = true;
-  widgets::Application->ProcessMessages();  // whatever inspect left posted
+    return true;
+  });
 
   ASSERT_TRUE(seen.has_value()) << "the dialog did not open";
   EXPECT_EQ(seen->owner, row.owned_by_application ? application : nullptr);
@@ -744,32 +749,22 @@ class Win32ExactPickerTest : public Win32WindowTest {
   // once it is chosen, before OK is pressed.
   void BrowseInThePicker(const std::wstring& folder, const std::function<void()>& before_ok = {}) {
     dialogs_.picker = &widgets::NativeDialogs();
-    bool finished = false;
-    int attempts = 0;
-    std::function<void()> choose = [&] {
-      if (finished) return;
-      const HWND dialog = ThreadDialog();
-      if (dialog == nullptr) {
-        if (++attempts < 1000) poster_.Post(choose);
-        return;
-      }
-      // Until the tree is built, a selection may not hold: try again until
-      // the tree shows the folder selected.
+    ClickAndHandleDialog(browse_, [&](HWND dialog) {
       PIDLIST_ABSOLUTE item = ShellItemOf(folder);
-      ASSERT_NE(item, nullptr) << "the shell does not find the folder";
+      if (item == nullptr) {
+        ADD_FAILURE() << "the shell does not find the folder";
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
       SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(item));
       CoTaskMemFree(item);
-      if (SelectedInTree(dialog) != folder.substr(folder.find_last_of(L'\\') + 1)) {
-        if (++attempts < 1000) poster_.Post(choose);
-        return;
-      }
+      // Until the tree is built, a selection may not hold: try again until
+      // the tree shows the folder selected.
+      if (SelectedInTree(dialog) != folder.substr(folder.find_last_of(L'\\') + 1)) return false;
       if (before_ok) before_ok();
       PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    };
-    poster_.Post(choose);
-    Click(browse_);
-    finished = true;
-    widgets::Application->ProcessMessages();  // whatever choose left posted
+      return true;
+    });
     dialogs_.picker = nullptr;
   }
 
@@ -778,22 +773,11 @@ class Win32ExactPickerTest : public Win32WindowTest {
   std::wstring SelectedOnOpening() {
     dialogs_.picker = &widgets::NativeDialogs();
     std::wstring selected;
-    bool finished = false;
-    int attempts = 0;
-    std::function<void()> look = [&] {
-      if (finished) return;
-      const HWND dialog = ThreadDialog();
-      if (dialog == nullptr) {
-        if (++attempts < 1000) poster_.Post(look);
-        return;
-      }
+    ClickAndHandleDialog(browse_, [&](HWND dialog) {
       selected = SelectedInTree(dialog);
       PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    };
-    poster_.Post(look);
-    Click(browse_);
-    finished = true;
-    widgets::Application->ProcessMessages();
+      return true;
+    });
     dialogs_.picker = nullptr;
     return selected;
   }
