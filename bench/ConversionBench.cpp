@@ -52,7 +52,7 @@ void BM_HeadlessRun(benchmark::State& state) {
       state, folder,
       [&] {
         window.folder_text = folder.Text();
-        window.entries = ListFiles(files, folder.Text());
+        window.FillFiles(ListFiles(files, folder.Text()));
       },
       [&] { RunConversion(window, files, platform::SystemNameRule()); });
 }
@@ -83,7 +83,7 @@ int PeakRunChild(const std::string& folder_text) {
   HeadlessWindow window;
   if (folder_text != "-") {
     window.folder_text = folder_text;
-    window.entries = ListFiles(files, folder_text);
+    window.FillFiles(ListFiles(files, folder_text));
     RunConversion(window, files, platform::SystemNameRule());
   }
   std::printf("%ld\n", PeakKilobytes());

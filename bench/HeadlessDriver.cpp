@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   platform::PosixFileSystem files;
   bench::HeadlessWindow window;
   window.folder_text = argv[argc - 1];
-  window.entries = conversion::ListFiles(files, window.folder_text);
+  window.FillFiles(conversion::ListFiles(files, window.folder_text));
   conversion::RunConversion(window, files, platform::SystemNameRule());
   if (peak) std::printf("%ld\n", bench::PeakKilobytes());
   return 0;

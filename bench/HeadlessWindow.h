@@ -1,9 +1,9 @@
 // The window reduced to its state: what a conversion run needs, nothing on screen.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "RunWindow.h"
 
@@ -11,22 +11,22 @@ namespace bench {
 
 class HeadlessWindow final : public conversion::RunWindow {
  public:
-  int EntryCount() override { return static_cast<int>(entries.size()); }
-  std::string Entry(int index) override { return entries[index]; }
+  std::shared_ptr<const conversion::EntryList> Entries() override { return entries; }
   std::string FolderText() override { return folder_text; }
   void SetProgressMax(int maximum) override { progress_max = maximum; }
   void StepProgress() override { ++progress_position; }
   void SetProgressPosition(int position) override { progress_position = position; }
-  void ClearFiles() override { std::vector<std::string>().swap(entries); }
-  void FillFiles(std::vector<std::string> new_entries) override {
-    entries = std::move(new_entries);
+  void ClearFiles() override { entries = std::make_shared<const conversion::EntryList>(); }
+  void FillFiles(conversion::EntryList new_entries) override {
+    entries = std::make_shared<const conversion::EntryList>(std::move(new_entries));
   }
   void ProcessPendingEvents() override {}
   bool CloseRequested() override { return false; }
   void PlayInformationSound() override {}
 
   std::string folder_text;
-  std::vector<std::string> entries;
+  std::shared_ptr<const conversion::EntryList> entries =
+      std::make_shared<const conversion::EntryList>();
   int progress_max = 100;
   int progress_position = 0;
 };

@@ -147,14 +147,14 @@ int main(int argc, char** argv) {
     std::map<std::string, int> saved_versions;
     {
       Editor editor(mount);
-      const std::vector<std::string> listed = window.entries;
+      const conversion::EntryList listed = window.entries;
       std::size_t next = 0;
       // Before each rename: a save onto that name, somewhen within it.
       window.on_events = [&] {
         if (next == listed.size()) return;
         const std::string version = "saved " + std::to_string(round) + "-" + std::to_string(next);
         std::uniform_int_distribution<long> offset(0, per_file.count() * 3 / 2);
-        editor.Save(listed[next++], version, Clock::now() + Clock::duration(offset(random)));
+        editor.Save(std::string(listed[next++]), version, Clock::now() + Clock::duration(offset(random)));
         saved_versions[version] = 1;
       };
       conversion::RunConversion(window, file_system, legacy_letters);

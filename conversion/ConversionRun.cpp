@@ -1,7 +1,10 @@
 // RunConversion: the per-entry loop and the refresh that follows it.
 #include "ConversionRun.h"
 
-#include <vector>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "FolderListing.h"
 
@@ -13,14 +16,13 @@ namespace {
 // when the user closed the window meanwhile, which ends the run.
 bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& name_rule,
                    const std::string& folder_text) {
-  // Copied once, and dropped before the list is refilled.
-  const int entry_count = window.EntryCount();
-  std::vector<std::string> entries;
-  entries.reserve(entry_count);
-  for (int i = 0; i < entry_count; ++i) entries.push_back(window.Entry(i));
+  // Shared with the window, not copied, and let go before the list is refilled.
+  const std::shared_ptr<const EntryList> entries = window.Entries();
+  std::string old_path;  // reused for each entry, as is new_path
+  std::string new_path;
 
-  window.SetProgressMax(entry_count);
-  for (const std::string& entry : entries) {
+  window.SetProgressMax(static_cast<int>(entries->size()));
+  for (const std::string_view entry : *entries) {
     window.StepProgress();
     window.ProcessPendingEvents();
     if (window.CloseRequested()) return false;
@@ -33,9 +35,10 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
     if (!new_name || !file_system.IsBareName(entry) || !file_system.IsBareName(*new_name)) {
       continue;
     }
-    const std::string old_path = folder_text + entry;
+    old_path.assign(folder_text).append(entry);
     if (!file_system.NamesExistingFile(old_path)) continue;
-    file_system.Rename(old_path, folder_text + *new_name);
+    new_path.assign(folder_text).append(*new_name);
+    file_system.Rename(old_path, new_path);
   }
   return true;
 }

@@ -45,6 +45,14 @@ class FileSystem {
   // Appends to keys the sort key of name: keys compare bytewise as the user's
   // locale compares names with letter case ignored, equal names equal.
   virtual void AppendSortKey(std::string_view name, std::string& keys) = 0;
+
+  // Appends to keys a quick sort key of name and returns true where the
+  // backend can make one far more cheaply: quick keys compare among
+  // themselves as sort keys do, but never with sort keys. False, appending
+  // nothing, otherwise.
+  virtual bool AppendQuickSortKey(std::string_view /*name*/, std::string& /*keys*/) {
+    return false;
+  }
 };
 
 }  // namespace conversion

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "EntryList.h"
 #include "FileSystem.h"
 
 namespace conversion {
@@ -16,6 +16,6 @@ inline constexpr char kNoFilesEntry[] = "none";
 // directory entries and any name that is not one bare name; sorted by the
 // locale's case-blind order, then by bytes among names that order calls equal;
 // each name once.
-std::vector<std::string> ListFiles(FileSystem& file_system, const std::string& folder_text);
+EntryList ListFiles(FileSystem& file_system, const std::string& folder_text);
 
 }  // namespace conversion

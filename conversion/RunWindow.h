@@ -2,8 +2,10 @@
 // progress bar, event processing and the closing sound.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "EntryList.h"
 
 namespace conversion {
 
@@ -11,10 +13,9 @@ class RunWindow {
  public:
   virtual ~RunWindow() = default;
 
-  // Number of lines in the file list.
-  virtual int EntryCount() = 0;
-  // Line index of the file list, counted from 0.
-  virtual std::string Entry(int index) = 0;
+  // The file list's lines, shared rather than copied: they stay as they are
+  // for as long as they are held, whatever the list shows meanwhile.
+  virtual std::shared_ptr<const EntryList> Entries() = 0;
   // The folder field's text: the folder with its trailing separator, or empty.
   virtual std::string FolderText() = 0;
 
@@ -27,7 +28,7 @@ class RunWindow {
   // Removes every line of the file list.
   virtual void ClearFiles() = 0;
   // Replaces the file list's lines with entries, in order.
-  virtual void FillFiles(std::vector<std::string> entries) = 0;
+  virtual void FillFiles(EntryList entries) = 0;
 
   // Handles every waiting window event, then returns.
   virtual void ProcessPendingEvents() = 0;

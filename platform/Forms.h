@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "EntryList.h"
 
 namespace widgets {
 
@@ -87,19 +90,23 @@ class TEdit final : public TWinControl {
 };
 
 // A read-only multi-line edit holding a list of entries, one a line, never
-// wrapped. However long the list, filling it costs no more than copying it.
+// wrapped. However long the list, filling it costs no more than moving it in.
 class TMemo final : public TWinControl {
  public:
   explicit TMemo(TWinControl& parent);
-  int LineCount() const { return static_cast<int>(lines_.size()); }
-  const std::string& Line(int index) const { return lines_.at(index); }
+  int LineCount() const { return static_cast<int>(lines_->size()); }
+  std::string_view Line(int index) const { return (*lines_)[index]; }
+  // The lines, shared: they stay as they are while held, whatever the memo
+  // shows meanwhile.
+  std::shared_ptr<const conversion::EntryList> Lines() const { return lines_; }
   void ClearLines();
-  void SetLines(std::vector<std::string> lines);
+  void SetLines(conversion::EntryList lines);
   void SetColor(TColor color);
   void SetVerticalScrollBar(bool shown);
 
  private:
-  std::vector<std::string> lines_;
+  std::shared_ptr<const conversion::EntryList> lines_ =
+      std::make_shared<const conversion::EntryList>();
 };
 
 class TProgressBar final : public TWinControl {

@@ -89,7 +89,7 @@ TEST_F(LinuxRunTest, DosNamesInEveryReadingEndAsTheWordsAndModernNamesStay) {
     folder_.AddFile(row.on_disk, row.on_disk);
     expected.insert(row.after);
   }
-  const Strings listed = ListFiles(files_, folder_.Text());
+  const conversion::EntryList listed = ListFiles(files_, folder_.Text());
   EXPECT_EQ(listed.size(), rows.size()) << "one line per file";
   for (const NameRow& row : rows) {
     if (platform::IsValidUtf8(row.on_disk)) {

@@ -46,7 +46,7 @@ QWidget* Widget(const char* name) {
 
 Strings Lines(const widgets::TMemo& memo) {
   Strings lines;
-  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.Line(i));
+  for (int i = 0; i < memo.LineCount(); ++i) lines.emplace_back(memo.Line(i));
   return lines;
 }
 
@@ -638,8 +638,8 @@ void MainWindowTest::accessibleListCaretFollowsTheKeys() {
   QFETCH(int, line);
   QAccessible::setActive(true);
   Show();
-  Strings lines;
-  for (int i = 0; i < 40; ++i) lines.push_back("line" + std::to_string(i));
+  conversion::EntryList lines;
+  for (int i = 0; i < 40; ++i) lines.Add("line" + std::to_string(i));
   form_->mmFiles.SetLines(lines);
   form_->mmFiles.SetFocus();
   QAccessibleInterface* list =
@@ -693,8 +693,8 @@ void MainWindowTest::accessibleListReadsAnyLineOfALongList() {
   QAccessibleInterface* list =
       Accessible(QAccessible::EditableText, "Files found in this folder :");
   QVERIFY(list != nullptr);
-  Strings lines(1'000'000);
-  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "file" + std::to_string(i);
+  conversion::EntryList lines;
+  for (int i = 0; i < 1'000'000; ++i) lines.Add("file" + std::to_string(i));
   form_->mmFiles.SetLines(lines);
 
   QAccessibleTextInterface* text = list->textInterface();

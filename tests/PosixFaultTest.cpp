@@ -411,7 +411,7 @@ TEST_F(PosixFaultTest, FolderThatRefusesChangesKeepsEveryName) {
     GTEST_SKIP() << "as root, only an immutable folder refuses, and this one cannot be made so";
   }
   Browse(folder_.Text());
-  const std::vector<std::string> listed = window_.entries;
+  const conversion::EntryList listed = window_.entries;
   RunConversion(window_, files_, legacy_letter_rule);
   if (immutable) {
     flags &= ~FS_IMMUTABLE_FL;

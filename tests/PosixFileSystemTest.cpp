@@ -133,7 +133,7 @@ TEST_F(PosixFileSystemTest, EmptyFolderTextListsTheCurrentDirectory) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(folder_.Text().c_str()), 0);
-  const Strings listed = ListFiles(files(), "");
+  const conversion::EntryList listed = ListFiles(files(), "");
   ASSERT_EQ(chdir(previous), 0);
   EXPECT_EQ(listed, Strings{"in-current-directory"});
 }

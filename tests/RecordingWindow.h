@@ -3,17 +3,21 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "EntryList.h"
 #include "RunWindow.h"
 
 namespace conversion {
 
 class RecordingWindow final : public RunWindow {
  public:
-  int EntryCount() override { return static_cast<int>(entries.size()); }
-  std::string Entry(int index) override { return entries.at(index); }
+  // A copy, so that the hook may change the entries while the run holds these.
+  std::shared_ptr<const EntryList> Entries() override {
+    return std::make_shared<const EntryList>(entries);
+  }
   std::string FolderText() override { return folder_text; }
 
   void SetProgressMax(int maximum) override {
@@ -29,10 +33,10 @@ class RecordingWindow final : public RunWindow {
     log.push_back("position " + std::to_string(position));
   }
   void ClearFiles() override {
-    entries.clear();
+    entries = EntryList();
     log.push_back("clear");
   }
-  void FillFiles(std::vector<std::string> new_entries) override {
+  void FillFiles(EntryList new_entries) override {
     entries = std::move(new_entries);
     log.push_back("fill");
   }
@@ -44,7 +48,7 @@ class RecordingWindow final : public RunWindow {
   void PlayInformationSound() override { log.push_back("sound"); }
 
   std::string folder_text;
-  std::vector<std::string> entries;
+  EntryList entries;
   int progress_max = 100;
   int progress_position = 0;
   bool close_requested = false;

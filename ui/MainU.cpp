@@ -37,14 +37,13 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
  public:
   explicit ConversionWindow(TfmMain& form) : form_(form) {}
 
-  int EntryCount() override { return form_.mmFiles.LineCount(); }
-  std::string Entry(int index) override { return form_.mmFiles.Line(index); }
+  std::shared_ptr<const conversion::EntryList> Entries() override { return form_.mmFiles.Lines(); }
   std::string FolderText() override { return form_.edtFolder.Text(); }
   void SetProgressMax(int maximum) override { form_.pbProgress.SetRange(0, maximum); }
   void StepProgress() override { form_.pbProgress.StepIt(); }
   void SetProgressPosition(int position) override { form_.pbProgress.SetPosition(position); }
   void ClearFiles() override { form_.mmFiles.ClearLines(); }
-  void FillFiles(std::vector<std::string> entries) override {
+  void FillFiles(conversion::EntryList entries) override {
     form_.mmFiles.SetLines(std::move(entries));
   }
   void ProcessPendingEvents() override { widgets::Application->ProcessMessages(); }
@@ -182,6 +181,6 @@ void TfmMain::btnConvertClick() {
   Announce("Conversion finished, " + LinesListed(mmFiles.LineCount()));
 }
 
-std::vector<std::string> TfmMain::ListFiles(const std::string& folder_text) {
+conversion::EntryList TfmMain::ListFiles(const std::string& folder_text) {
   return conversion::ListFiles(file_system_, folder_text);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "EntryList.h"
 #include "FileSystem.h"
 #include "NameRule.h"
 #include "Forms.h"
@@ -45,7 +45,7 @@ class TfmMain final : public widgets::TForm {
   class ConversionWindow;
 
   void ApplyLayout();
-  std::vector<std::string> ListFiles(const std::string& folder_text);
+  conversion::EntryList ListFiles(const std::string& folder_text);
 
   conversion::FileSystem& file_system_;
   const conversion::NameRule& name_rule_;

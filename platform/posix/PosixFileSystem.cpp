@@ -177,6 +177,11 @@ void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
   }
 }
 
+bool PosixFileSystem::AppendQuickSortKey(std::string_view name, std::string& keys) {
+  if (!quick_keys_) quick_keys_ = std::make_unique<QuickSortKeys>(collator_);
+  return quick_keys_->Append(name, keys);
+}
+
 std::vector<std::string> PosixFileSystem::ListFolders(const std::string& folder_text,
                                                       bool with_hidden) {
   std::vector<std::pair<std::string, std::string>> keyed;  // sort key, name

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FileSystem.h"
+#include "QuickSortKeys.h"
 
 struct UCollator;
 
@@ -32,6 +34,8 @@ class PosixFileSystem final : public conversion::FileSystem {
   bool IsBareName(std::string_view name) override;
   bool Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
+  // Most names of Latin, Cyrillic and common signs have one.
+  bool AppendQuickSortKey(std::string_view name, std::string& keys) override;
 
   // The folders folder_text holds, in the order files are listed in, each as
   // its bare name on disk; hidden ones only when asked for.
@@ -54,6 +58,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   static std::optional<FolderId> IdentityOf(int descriptor);
 
   UCollator* collator_;
+  std::unique_ptr<QuickSortKeys> quick_keys_;  // made at the first listing that wants one
   std::u16string collation_text_;  // reused by AppendSortKey, which runs per file
   std::string held_folder_text_;   // the folder text held_folder_ was opened for
   int held_folder_ = -1;

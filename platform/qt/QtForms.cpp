@@ -167,7 +167,7 @@ FormWidget* FormOf(const TControl& control) {
 // arrow keys move; Enter stays with it rather than reaching the form.
 class MemoWidget final : public QAbstractScrollArea {
  public:
-  MemoWidget(QWidget* parent, const std::vector<std::string>& lines)
+  MemoWidget(QWidget* parent, const std::shared_ptr<const conversion::EntryList>& lines)
       : QAbstractScrollArea(parent), lines_(lines) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,9 +178,9 @@ class MemoWidget final : public QAbstractScrollArea {
   // Called whenever the memo's lines changed.
   void LinesChanged();
 
-  int LineCount() const { return static_cast<int>(lines_.size()); }
+  int LineCount() const { return static_cast<int>(Lines().size()); }
   // The line as the memo shows it: the one place its bytes become text.
-  QString LineText(int line) const { return ShownText(lines_[line]); }
+  QString LineText(int line) const { return ShownText(Lines()[line]); }
   int CurrentLine() const { return current_line_; }
   // Moves the caret to the start of line, scrolling it into sight.
   void SetCurrentLine(int line);
@@ -216,10 +216,10 @@ class MemoWidget final : public QAbstractScrollArea {
     const auto& starts = Starts();
     return Clamped(starts[line + 1] - starts[line] - 1);
   }
-  int CharacterCount() const { return lines_.empty() ? 0 : Clamped(Starts().back() - 1); }
+  int CharacterCount() const { return Lines().empty() ? 0 : Clamped(Starts().back() - 1); }
   // The line that holds offset, the last one from the end on.
   int LineOfOffset(int offset) const {
-    if (lines_.empty()) return 0;
+    if (Lines().empty()) return 0;
     const auto& starts = Starts();
     const auto after = std::upper_bound(starts.begin(), starts.end() - 1, std::int64_t{offset});
     return std::max(0, static_cast<int>(after - starts.begin()) - 1);
@@ -236,7 +236,7 @@ class MemoWidget final : public QAbstractScrollArea {
       painter.drawText(kMargin, LineRect(line).top() + ascent, LineText(line));
     }
     if (hasFocus()) {  // nothing else shows that the list holds the focus
-      if (const QRect caret = LineRect(current_line_); !caret.isEmpty() && !lines_.empty()) {
+      if (const QRect caret = LineRect(current_line_); !caret.isEmpty() && !Lines().empty()) {
         painter.drawLine(caret.left(), caret.top(), caret.left(), caret.bottom());
       }
       QStyleOptionFocusRect frame;
@@ -312,23 +312,25 @@ class MemoWidget final : public QAbstractScrollArea {
   void UpdateScrollRange() {
     const int visible = VisibleLines();
     verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(lines_.size()) - visible));
+    verticalScrollBar()->setRange(0, std::max(0, LineCount() - visible));
   }
 
   // Each line's first offset, and one past the text's end plus one.
   const std::vector<std::int64_t>& Starts() const {
-    if (starts_.size() != lines_.size() + 1) {
+    if (starts_.size() != Lines().size() + 1) {
       starts_.assign(1, 0);
-      starts_.reserve(lines_.size() + 1);
+      starts_.reserve(Lines().size() + 1);
       std::u16string buffer;
-      for (const std::string& line : lines_) {
+      for (const std::string_view line : Lines()) {
         starts_.push_back(starts_.back() + ShownLength(line, buffer) + 1);
       }
     }
     return starts_;
   }
 
-  const std::vector<std::string>& lines_;
+  const conversion::EntryList& Lines() const { return *lines_; }
+
+  const std::shared_ptr<const conversion::EntryList>& lines_;  // the memo's own
   int current_line_ = 0;
   mutable std::vector<std::int64_t> starts_;  // measured when first asked after a change
   QString excerpt_;  // the first lines, as the last change event carried them
@@ -675,12 +677,12 @@ void TEdit::SetColor(TColor color) { Paint(WidgetOf(*this), QPalette::Base, colo
 TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent), lines_))) {}
 
 void TMemo::ClearLines() {
-  std::vector<std::string>().swap(lines_);  // its memory too: a refill of a large folder follows
+  lines_ = std::make_shared<const conversion::EntryList>();  // a refill of a large folder follows
   As<MemoWidget>(*this)->LinesChanged();
 }
 
-void TMemo::SetLines(std::vector<std::string> lines) {
-  lines_ = std::move(lines);
+void TMemo::SetLines(conversion::EntryList lines) {
+  lines_ = std::make_shared<const conversion::EntryList>(std::move(lines));
   As<MemoWidget>(*this)->LinesChanged();
 }
 

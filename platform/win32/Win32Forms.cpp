@@ -708,14 +708,14 @@ TMemo::TMemo(TWinControl& parent)
 }
 
 void TMemo::ClearLines() {
-  lines_.clear();
+  lines_ = std::make_shared<const conversion::EntryList>();
   ShowText(HandleOf(*this), "");
 }
 
-void TMemo::SetLines(std::vector<std::string> lines) {
-  lines_ = std::move(lines);
+void TMemo::SetLines(conversion::EntryList lines) {
+  lines_ = std::make_shared<const conversion::EntryList>(std::move(lines));
   std::string joined;
-  for (const std::string& line : lines_) {
+  for (const std::string_view line : *lines_) {
     if (!joined.empty()) joined += "\r\n";
     joined += line;
   }
