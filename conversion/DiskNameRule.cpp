@@ -123,35 +123,54 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
   return {best->origin, EncodeUtf8(best->text)};
 }
 
-NameVerdict JudgeRaw(std::string_view disk_name) {
-  std::array<Candidate, 3 + kOtherRawReadings.size()> candidates;
-  std::size_t count = 0;
-  const auto add = [&](NameOrigin origin, std::u16string text) -> const std::u16string& {
-    const TextReading reading = ReadText(text);
-    candidates[count] = Candidate{origin, std::move(text), reading};
-    return candidates[count++].text;
-  };
-  const std::u16string& windows_text =
-      add(NameOrigin::kWindows, ReadThrough(disk_name, CodePage::kWindows1251));
-  if (AllLetters(disk_name, false)) add(NameOrigin::kDos, AsBulgarianDos(disk_name));
-  if (AllLetters(disk_name, true)) {
-    add(NameOrigin::kDosRussian, ReadThrough(disk_name, CodePage::kDos866));
+// Reads bytes through code_page into text, one character a byte.
+void ReadInto(std::string_view bytes, CodePage code_page, char16_t* text) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text[i] = CharacterOf(code_page, static_cast<unsigned char>(bytes[i]));
   }
+}
+
+NameVerdict JudgeRaw(std::string_view disk_name) {
+  // Every reading of raw bytes has one character a byte: they share one
+  // buffer, made once per name rather than once per reading.
+  constexpr std::size_t kMostReadings = 3 + kOtherRawReadings.size();
+  const std::size_t length = disk_name.size();
+  std::u16string texts(kMostReadings * length, u'\0');
+  struct RawCandidate {
+    NameOrigin origin;
+    std::u16string_view text;
+    TextReading reading;
+  };
+  std::array<RawCandidate, kMostReadings> candidates;
+  std::size_t count = 0;
+  const auto add = [&](NameOrigin origin, std::string_view bytes, CodePage code_page) {
+    char16_t* text = texts.data() + count * length;
+    ReadInto(bytes, code_page, text);
+    const std::u16string_view read(text, length);
+    candidates[count++] = RawCandidate{origin, read, ReadText(read)};
+    return read;
+  };
+  const std::u16string_view windows_text =
+      add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
+  if (AllLetters(disk_name, false)) {
+    add(NameOrigin::kDos, ConvertName(disk_name), CodePage::kWindows1251);
+  }
+  if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, disk_name, CodePage::kDos866);
   for (const CodePage code_page : kOtherRawReadings) {
-    add(NameOrigin::kNone, ReadThrough(disk_name, code_page));
+    add(NameOrigin::kNone, disk_name, code_page);
   }
   std::size_t best = 0;
   for (std::size_t i = 1; i < count; ++i) {
     if (candidates[i].reading.cost < candidates[best].reading.cost) best = i;
   }
-  const Candidate& winner = candidates[best];
+  const RawCandidate& winner = candidates[best];
   if (winner.origin == NameOrigin::kNone || !Persuades(winner.reading)) return {};
   if (winner.origin == NameOrigin::kWindows) {
     // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
     // its signs as capitals: a Windows reading that rests on either is left.
     if (winner.reading.capitals_only || winner.reading.misplaced_signs > 0) return {};
     // 0x98 is undefined in Windows-1251: such a name has no text to keep.
-    if (winner.text.find(u'\u0098') != std::u16string::npos) return {};
+    if (winner.text.find(u'\u0098') != std::u16string_view::npos) return {};
   } else if (IsCyrillicText(windows_text)) {
     // Letters А-я in Windows-1251, which a Russian DOS reading turns into р-я.
     return {};

@@ -14,7 +14,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "NameTable.h"
@@ -146,8 +145,8 @@ std::vector<std::string> NamesFrom(const WordList& list, std::size_t step) {
 }
 
 // The locales whose users these names belong to, and some that tailor the
-// order: Czech reads "ch" as one letter, Danish "aa" as å, Swedish and
-// German Latin accents their own ways.
+// order: Czech reads "ch" as one letter, Danish "aa" as å, the root order
+// "l·" as one; Swedish, Turkish and German order accents their own ways.
 const char* const kLocales[] = {"C",     "bg_BG", "ru_RU", "uk_UA", "en_US", "de_DE",
                                 "fr_FR", "es_ES", "it_IT", "pt_PT", "pl_PL", "cs_CZ",
                                 "da_DK", "sv_SE", "sr_RS", "tr_TR"};
@@ -165,10 +164,8 @@ TEST(QuickSortKeys, WordListsFallInTheCollatorsOrder) {
     const Keyed keyed = KeysOf(files, names);
     std::cout << locale << ": " << keyed.names.size() << " names with quick keys, "
               << keyed.without_quick_key << " without\n";
-    // Most words are plain letters: a table that weighs almost nothing proves
-    // nothing. Danish leaves out a, whose aa is one letter there.
-    const std::size_t least = std::string_view(locale) == "da_DK" ? names.size() / 4 : names.size() / 2;
-    EXPECT_GT(keyed.names.size(), least) << locale;
+    // Most words are plain letters: a table that weighs almost nothing proves nothing.
+    EXPECT_GT(keyed.names.size(), names.size() / 2) << locale;
     ExpectOneOrder(keyed, locale);
   }
 }
@@ -178,10 +175,10 @@ TEST(QuickSortKeys, WordListsFallInTheCollatorsOrder) {
 TEST(QuickSortKeys, RandomNamesFallInTheCollatorsOrder) {
   const std::vector<std::string> pieces = {
       "a", "A", "á", "à", "ä", "e", "é", "E", "o", "ö", "ø", "c", "ch", "h", "C", "s", "ß",
-      "ł", "Ł", "ą", "ş", "ı", "İ", "č", "ž", "å", "aa",
+      "ł", "Ł", "ą", "ş", "ı", "İ", "č", "ž", "å", "aa", "l", "L", "·", "l·",
       "д", "Д", "е", "ё", "Ё", "є", "и", "й", "ї", "і", "ґ", "ш", "щ", "ъ", "ь", "ю", "я",
       " ", "-", "_", ".", "'", "’", "–", "—", "«", "»", "№", "€", "(", ")", "0", "1", "9",
-      "\x80", "\x8F", "\xA0", "\xA8", "\xB8", "\xC0", "\xE0", "\xFF", "\xB9", "\x96"};
+      "\x80", "\x8F", "\xA0", "\xA8", "\xB7", "\xB8", "\xC0", "\xE0", "\xFF", "\xB9", "\x96"};
   std::mt19937 random(20261216);
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 8);

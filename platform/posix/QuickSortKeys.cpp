@@ -29,6 +29,9 @@ constexpr std::uint8_t kLowestRankByte = 2;
 constexpr char kLevelSeparator = '\x01';
 constexpr unsigned kRanksPerByte = 256 - kLowestRankByte;
 
+// A locale that reads this many strings as one unit is weighed by its collator.
+constexpr std::size_t kMostContractions = 64;
+
 // Whether the collator compares two strings by their collation elements'
 // primary weights in turn, then their secondary ones in turn, and nothing
 // else: the only way a table of weights can stand in for it.
@@ -160,24 +163,24 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
   std::vector<Elements> elements;
   for (const char16_t candidate : Candidates()) {
     std::optional<Elements> found = ElementsOf(collator, candidate);
-    if (!found || found->primaries != 1 ||
+    if (!found || found->primaries != 1 || found->secondaries.empty() ||
         found->secondaries.size() > std::tuple_size_v<decltype(Weights::secondaries)>) {
       continue;
     }
     characters.push_back(candidate);
     elements.push_back(std::move(*found));
   }
-  // A contraction all of whose characters are weighed would be weighed
-  // wrongly: its last character leaves the table, so no quick name holds it.
-  for (const std::u16string& contraction : Contractions(collator)) {
+  // A contraction all of whose characters are weighed is weighed otherwise
+  // where it stands whole: a name that holds one takes the collator's way.
+  for (std::u16string& contraction : Contractions(collator)) {
     const auto weighed = [&](char16_t c) {
       return std::binary_search(characters.begin(), characters.end(), c);
     };
-    if (!std::all_of(contraction.begin(), contraction.end(), weighed)) continue;
-    const auto last = std::lower_bound(characters.begin(), characters.end(), contraction.back());
-    elements.erase(elements.begin() + (last - characters.begin()));
-    characters.erase(last);
+    if (std::all_of(contraction.begin(), contraction.end(), weighed)) {
+      contractions_.push_back(std::move(contraction));
+    }
   }
+  if (contractions_.size() > kMostContractions) return;
 
   const std::vector<std::uint16_t> primary_ranks = PrimaryRanks(collator, characters);
   std::vector<std::uint16_t> secondary_values;
@@ -206,6 +209,10 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
       weights.secondaries[weights.secondary_count++] =
           static_cast<std::uint8_t>(kLowestRankByte + rank);
     }
+    weights.plain = weights.secondary_count == 1 && weights.secondaries[0] == kLowestRankByte;
+  }
+  for (const std::u16string& contraction : contractions_) {
+    by_character[contraction.back()].ends_contraction = true;
   }
   std::copy_n(by_character.begin(), letters_.size(), letters_.begin());
   std::copy_n(by_character.begin() + kPunctuationBegin, punctuation_.size(), punctuation_.begin());
@@ -213,6 +220,7 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
   for (std::size_t byte = 0x80; byte <= 0xFF; ++byte) {
     const char legacy = static_cast<char>(byte);
     ShowName(std::string_view(&legacy, 1), shown);
+    legacy_characters_[byte - 0x80] = shown[0];
     legacy_high_[byte - 0x80] = by_character[shown[0]];
   }
 }
@@ -225,17 +233,34 @@ const QuickSortKeys::Weights* QuickSortKeys::WeightsOf(char32_t character) const
   return nullptr;
 }
 
+bool QuickSortKeys::EndsContraction(const char16_t* text, std::size_t length) const {
+  for (const std::u16string& contraction : contractions_) {
+    if (contraction.size() <= length &&
+        std::u16string_view(text + length - contraction.size(), contraction.size()) ==
+            contraction) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const {
   if (disk_name.size() > kLongestQuickName) return false;
+  std::array<char16_t, kLongestQuickName> text;  // the characters weighed so far
+  std::size_t length = 0;
   std::array<char, kLongestQuickName * std::tuple_size_v<decltype(Weights::secondaries)>>
       secondaries;
   std::size_t secondary_count = 0;
+  bool plain = true;  // every character's one secondary weight the lowest
   const std::size_t start = keys.size();
-  const auto add = [&](const Weights* weights) {
+  const auto add = [&](char32_t character, const Weights* weights) {
     if (weights == nullptr || weights->primary == 0) return false;
+    text[length++] = static_cast<char16_t>(character);
+    if (weights->ends_contraction && EndsContraction(text.data(), length)) return false;
     const unsigned rank = weights->primary;
     if (wide_primaries_) keys.push_back(static_cast<char>(kLowestRankByte + rank / kRanksPerByte));
     keys.push_back(static_cast<char>(kLowestRankByte + rank % kRanksPerByte));
+    plain = plain && weights->plain;
     for (std::uint8_t i = 0; i < weights->secondary_count; ++i) {
       secondaries[secondary_count++] = static_cast<char>(weights->secondaries[i]);
     }
@@ -245,16 +270,17 @@ bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const 
   bool weighed = true;
   if (IsValidUtf8(disk_name)) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(disk_name.data());
-    const auto length = static_cast<std::int32_t>(disk_name.size());
-    for (std::int32_t offset = 0; weighed && offset < length;) {
+    const auto size = static_cast<std::int32_t>(disk_name.size());
+    for (std::int32_t offset = 0; weighed && offset < size;) {
       UChar32 character;
       U8_NEXT_UNSAFE(bytes, offset, character);
-      weighed = add(WeightsOf(static_cast<char32_t>(character)));
+      weighed = add(static_cast<char32_t>(character), WeightsOf(static_cast<char32_t>(character)));
     }
   } else {
     for (std::size_t i = 0; weighed && i < disk_name.size(); ++i) {
       const auto byte = static_cast<unsigned char>(disk_name[i]);
-      weighed = add(byte < 0x80 ? &letters_[byte] : &legacy_high_[byte - 0x80]);
+      weighed = byte < 0x80 ? add(byte, &letters_[byte])
+                            : add(legacy_characters_[byte - 0x80], &legacy_high_[byte - 0x80]);
     }
   }
   if (!weighed) {
@@ -262,7 +288,9 @@ bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const 
     return false;
   }
   keys.push_back(kLevelSeparator);
-  keys.append(secondaries.data(), secondary_count);
+  // Plain names with the same primary weights are equal, and come before any
+  // other name with them: the lowest weight once a character says no more.
+  if (!plain) keys.append(secondaries.data(), secondary_count);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct UCollator;
 
@@ -35,11 +36,13 @@ class QuickSortKeys {
     std::uint16_t primary = 0;  // rank from 1; 0: not in the table
     std::uint8_t secondary_count = 0;
     std::array<std::uint8_t, 3> secondaries{};
+    bool plain = false;             // one secondary weight, the table's lowest
+    bool ends_contraction = false;  // the last of a contraction's characters
   };
 
   const Weights* WeightsOf(char32_t character) const;
-  bool AppendWeights(const Weights& weights, std::string& primaries,
-                     std::string& secondaries) const;
+  // Whether text[0, length) ends in a contraction.
+  bool EndsContraction(const char16_t* text, std::size_t length) const;
 
   static constexpr char32_t kBlockEnd = 0x500;  // Latin, Greek and Cyrillic letters below
   static constexpr char32_t kPunctuationBegin = 0x2000;
@@ -48,7 +51,9 @@ class QuickSortKeys {
   std::array<Weights, kBlockEnd> letters_{};
   std::array<Weights, kPunctuationEnd - kPunctuationBegin> punctuation_{};
   std::array<Weights, 0x80> legacy_high_{};  // bytes 0x80-0xFF of a legacy name, read as ShowName does
-  bool wide_primaries_ = false;              // ranks take two bytes: more than 253 primaries
+  std::array<char16_t, 0x80> legacy_characters_{};  // what those bytes read as
+  std::vector<std::u16string> contractions_;        // those made of weighed characters only
+  bool wide_primaries_ = false;                     // ranks take two bytes: more than 253 primaries
 };
 
 }  // namespace platform
