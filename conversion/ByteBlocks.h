@@ -17,10 +17,10 @@ class ByteBlocks {
  public:
   using Position = std::uint32_t;
 
-  // Keeps bytes, followed by a NUL byte; returns where.
+  // Keeps bytes; returns where.
   Position Keep(std::string_view bytes) {
     const bool short_piece = bytes.size() < kLongPiece;
-    const std::size_t size = (short_piece ? 1 : 1 + sizeof(std::uint32_t)) + bytes.size() + 1;
+    const std::size_t size = (short_piece ? 1 : 1 + sizeof(std::uint32_t)) + bytes.size();
     if (blocks_.empty() || kBlockSize - blocks_.back().used < size) {
       assert(blocks_.size() < (std::size_t{1} << (32 - kBlockBits)) && "pieces fit in 4 GiB");
       // A piece larger than a block gets a block of its own.
@@ -38,12 +38,11 @@ class ByteBlocks {
       at += sizeof length;
     }
     std::memcpy(at, bytes.data(), bytes.size());
-    at[bytes.size()] = '\0';
     block.used += size;
     return position;
   }
 
-  // The bytes kept at position; a NUL byte follows them.
+  // The bytes kept at position.
   std::string_view At(Position position) const {
     const char* at = blocks_[position >> kBlockBits].bytes.get() + (position & (kBlockSize - 1));
     std::size_t length = static_cast<unsigned char>(*at++);
@@ -64,7 +63,7 @@ class ByteBlocks {
         const auto position = static_cast<Position>((index << kBlockBits) | offset);
         const std::string_view piece = At(position);
         visit(position, piece);
-        offset = static_cast<std::size_t>(piece.data() + piece.size() + 1 -
+        offset = static_cast<std::size_t>(piece.data() + piece.size() -
                                           blocks_[index].bytes.get());
       }
     }

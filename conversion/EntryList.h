@@ -37,7 +37,6 @@ class EntryList {
 
   std::size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }
-  // The line at index; a NUL byte follows it.
   std::string_view operator[](std::size_t index) const { return bytes_.At(lines_[index]); }
 
   class const_iterator {

@@ -18,67 +18,70 @@ using Position = ByteBlocks::Position;
 
 constexpr std::uint32_t kNotListed = kHidden | kSystem | kVolumeLabel | kDirectory;
 
-// A listed file as the sort sees it: where its key and name are kept, and the
-// key's first bytes, kept in the item itself so that most comparisons of a
-// large folder are settled without a trip to the key.
+// A key is kept in two parts: its head in the sort item itself, so that most
+// comparisons of a large folder are settled without a trip to memory
+// elsewhere, and the rest, its tail, kept apart.
+constexpr std::size_t kHeadBytes = 7;
+
+// A listed file as the sort sees it.
 struct SortItem {
-  std::uint64_t key_head;  // the key's first 8 bytes, big-endian, zero-padded
-  Position key;
+  // The key's first kHeadBytes bytes, zero-padded, then its length up to
+  // kHeadBytes + 1, big-endian: heads compare as the keys' beginnings do, a
+  // key that ends within them before a longer one.
+  std::uint64_t key_head;
+  Position key_tail;  // the key's bytes after its head, where the key is longer
   Position name;
 };
 
 std::uint64_t HeadOf(std::string_view key) {
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < sizeof head; ++i) {
+  for (std::size_t i = 0; i < kHeadBytes; ++i) {
     head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
   }
-  return head;
+  return head << 8 | std::min(key.size(), kHeadBytes + 1);
+}
+
+std::string_view TailOf(std::string_view key) {
+  return key.size() > kHeadBytes ? key.substr(kHeadBytes) : std::string_view();
 }
 
 }  // namespace
 
 EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
   ByteBlocks names;
-  ByteBlocks keys;
-  std::size_t count = 0;
+  ByteBlocks key_tails;
+  std::vector<SortItem> items;
   // Quick keys compare only among themselves: the first name without one
   // turns the whole listing to sort keys.
   bool quick = true;
   std::string key;  // reused for each file
-  const auto keep_sort_key = [&](std::string_view name) {
-    key.clear();
-    file_system.AppendSortKey(name, key);
-    keys.Keep(key);
+  const auto keep_key = [&](SortItem& item) {
+    item.key_head = HeadOf(key);
+    item.key_tail = key_tails.Keep(TailOf(key));
   };
   file_system.Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
     if ((attributes & kNotListed) != 0) return;
     // A name that is not one bare name would lead a path out of the folder.
     if (!file_system.IsBareName(name)) return;
-    names.Keep(name);
-    ++count;
+    SortItem& item = items.emplace_back();
+    item.name = names.Keep(name);
     key.clear();
     if (quick && file_system.AppendQuickSortKey(name, key)) {
-      keys.Keep(key);
+      keep_key(item);
       return;
     }
     if (quick) {
       quick = false;
-      keys.Clear();
-      names.ForEach([&](Position, std::string_view kept) { keep_sort_key(kept); });
+      key_tails.Clear();
+      for (SortItem& earlier : items) {
+        key.clear();
+        file_system.AppendSortKey(names.At(earlier.name), key);
+        keep_key(earlier);
+      }
       return;
     }
-    keep_sort_key(name);
-  });
-
-  // Made once the count is known, so the items never move while they grow.
-  std::vector<SortItem> items(count);
-  std::size_t index = 0;
-  names.ForEach([&](Position position, std::string_view) { items[index++].name = position; });
-  index = 0;
-  keys.ForEach([&](Position position, std::string_view key_piece) {
-    SortItem& item = items[index++];
-    item.key = position;
-    item.key_head = HeadOf(key_piece);
+    file_system.AppendSortKey(name, key);
+    keep_key(item);
   });
 
   // Names the locale calls equal (a.txt and A.txt, or two names apart only by
@@ -86,10 +89,10 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
   // that each is converted; between them, byte order decides.
   std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
     if (a.key_head != b.key_head) return a.key_head < b.key_head;
-    const int order = keys.At(a.key).compare(keys.At(b.key));
+    const int order = key_tails.At(a.key_tail).compare(key_tails.At(b.key_tail));
     return order != 0 ? order < 0 : names.At(a.name) < names.At(b.name);
   });
-  keys.Clear();  // the order is settled
+  key_tails.Clear();  // the order is settled
   std::vector<Position> lines;
   lines.reserve(items.size());
   for (const SortItem& item : items) {
@@ -98,7 +101,6 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
   std::vector<SortItem>().swap(items);
 
   if (lines.empty()) return EntryList{kNoFilesEntry};
-  lines.shrink_to_fit();
   return EntryList(std::move(names), std::move(lines));
 }
 

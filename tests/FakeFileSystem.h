@@ -62,6 +62,17 @@ class FakeFileSystem final : public FileSystem {
     }
   }
 
+  // When quick_keys is set, every name without a '#' has a quick key: its
+  // sort key with each byte's high bit set, the same order among themselves,
+  // and after every sort key, so that a listing mixing the two shows it.
+  bool AppendQuickSortKey(std::string_view name, std::string& keys) override {
+    if (!quick_keys || name.find('#') != std::string_view::npos) return false;
+    for (const char c : name) {
+      keys.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c)) | 0x80));
+    }
+    return true;
+  }
+
   std::vector<std::string> Paths() const {
     std::vector<std::string> paths;
     for (const Entry& entry : entries_) paths.push_back(entry.path);
@@ -69,6 +80,7 @@ class FakeFileSystem final : public FileSystem {
   }
 
   std::vector<std::string> not_bare;
+  bool quick_keys = false;
   std::vector<std::string> patterns;
   std::vector<std::pair<std::string, std::string>> renames;
 

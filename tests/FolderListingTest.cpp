@@ -26,6 +26,35 @@ TEST(ListFiles, SortsCaseBlindAndListsEveryFile) {
             (Entries{"A.txt", "a.TXT", "B.TXT", "b.txt", "c.txt", "noext"}));
 }
 
+// Keys that part at, before and after their first bytes, end there, or hold
+// zero bytes, with quick keys and without.
+TEST(ListFiles, SortsByWholeKeys) {
+  const std::vector<std::string> names = {"abcdefgh",   "abcdefg", "abcdefgi",
+                                          "ABCDEFGH",   "ab",      std::string("AB\0", 3),
+                                          "abcdefghij", std::string("abcdefg\x01")};
+  const Entries sorted = {"ab",       std::string("AB\0", 3), "abcdefg", "abcdefg\x01",
+                          "ABCDEFGH", "abcdefgh",             "abcdefghij", "abcdefgi"};
+  for (const bool quick_keys : {false, true}) {
+    FakeFileSystem files;
+    files.quick_keys = quick_keys;
+    files.AddFolder("/d/");
+    for (const std::string& name : names) files.AddEntry("/d/" + name);
+    EXPECT_EQ(ListFiles(files, "/d/"), sorted) << "quick keys: " << quick_keys;
+  }
+}
+
+// The first name without a quick key turns the whole listing, the names
+// before it too, to sort keys.
+TEST(ListFiles, NeverComparesQuickKeysWithSortKeys) {
+  FakeFileSystem files;
+  files.quick_keys = true;
+  files.AddFolder("/d/");
+  for (const char* name : {"a.txt", "c.txt", "b#.txt", "B.txt"}) {
+    files.AddEntry(std::string("/d/") + name);
+  }
+  EXPECT_EQ(ListFiles(files, "/d/"), (Entries{"a.txt", "b#.txt", "B.txt", "c.txt"}));
+}
+
 TEST(ListFiles, ListsANameReportedTwiceOnce) {
   FakeFileSystem files;
   files.AddFolder("/d/");

@@ -23,11 +23,23 @@ namespace {
 // a longer name takes the collator's way.
 constexpr std::size_t kLongestQuickName = 255;
 
-// The last byte of every primary and secondary rank is at least this, so
-// that the separator sorts below them all.
+// Every byte of a primary rank is at least this, so that the separator
+// sorts below them all.
 constexpr std::uint8_t kLowestRankByte = 2;
 constexpr char kLevelSeparator = '\x01';
 constexpr unsigned kRanksPerByte = 256 - kLowestRankByte;
+
+// Secondary weights are mostly the lowest one, so runs of it are counted in
+// a byte, as the collator's own keys do: a run that ends the name by its
+// length upwards from kRunAtEnd, one before a higher weight downwards from
+// kRunBeforeHigher, so that in both cases a longer run sorts where the
+// lowest weight would have put it; kRunMiddle stands for kRunCount more. The
+// other weights follow those bytes.
+constexpr unsigned kRunAtEnd = 2;
+constexpr unsigned kRunCount = 0x21;
+constexpr unsigned kRunMiddle = kRunAtEnd + 0x20;
+constexpr unsigned kRunBeforeHigher = kRunAtEnd + 0x40;
+constexpr unsigned kHigherSecondaries = 255 - kRunBeforeHigher;
 
 // A locale that reads this many strings as one unit is weighed by its collator.
 constexpr std::size_t kMostContractions = 64;
@@ -193,7 +205,7 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
                          secondary_values.end());
   const std::uint16_t most_primaries =
       primary_ranks.empty() ? 0 : *std::max_element(primary_ranks.begin(), primary_ranks.end());
-  if (secondary_values.size() > kRanksPerByte || most_primaries == 0 ||
+  if (secondary_values.size() > kHigherSecondaries + 1 || most_primaries == 0 ||
       most_primaries >= kRanksPerByte * kRanksPerByte) {
     return;
   }
@@ -206,10 +218,8 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
     for (const std::uint16_t secondary : elements[i].secondaries) {
       const auto rank = std::lower_bound(secondary_values.begin(), secondary_values.end(),
                                          secondary) - secondary_values.begin();
-      weights.secondaries[weights.secondary_count++] =
-          static_cast<std::uint8_t>(kLowestRankByte + rank);
+      weights.secondaries[weights.secondary_count++] = static_cast<std::uint8_t>(rank);
     }
-    weights.plain = weights.secondary_count == 1 && weights.secondaries[0] == kLowestRankByte;
   }
   for (const std::u16string& contraction : contractions_) {
     by_character[contraction.back()].ends_contraction = true;
@@ -248,10 +258,9 @@ bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const 
   if (disk_name.size() > kLongestQuickName) return false;
   std::array<char16_t, kLongestQuickName> text;  // the characters weighed so far
   std::size_t length = 0;
-  std::array<char, kLongestQuickName * std::tuple_size_v<decltype(Weights::secondaries)>>
+  std::array<std::uint8_t, kLongestQuickName * std::tuple_size_v<decltype(Weights::secondaries)>>
       secondaries;
   std::size_t secondary_count = 0;
-  bool plain = true;  // every character's one secondary weight the lowest
   const std::size_t start = keys.size();
   const auto add = [&](char32_t character, const Weights* weights) {
     if (weights == nullptr || weights->primary == 0) return false;
@@ -260,9 +269,8 @@ bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const 
     const unsigned rank = weights->primary;
     if (wide_primaries_) keys.push_back(static_cast<char>(kLowestRankByte + rank / kRanksPerByte));
     keys.push_back(static_cast<char>(kLowestRankByte + rank % kRanksPerByte));
-    plain = plain && weights->plain;
     for (std::uint8_t i = 0; i < weights->secondary_count; ++i) {
-      secondaries[secondary_count++] = static_cast<char>(weights->secondaries[i]);
+      secondaries[secondary_count++] = weights->secondaries[i];
     }
     return true;
   };
@@ -288,9 +296,22 @@ bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const 
     return false;
   }
   keys.push_back(kLevelSeparator);
-  // Plain names with the same primary weights are equal, and come before any
-  // other name with them: the lowest weight once a character says no more.
-  if (!plain) keys.append(secondaries.data(), secondary_count);
+  unsigned run = 0;  // of the lowest secondary weight, not yet written
+  const auto end_run = [&](unsigned last_byte) {
+    for (--run; run >= kRunCount; run -= kRunCount) keys.push_back(static_cast<char>(kRunMiddle));
+    keys.push_back(static_cast<char>(last_byte));
+    run = 0;
+  };
+  for (std::size_t i = 0; i < secondary_count; ++i) {
+    const unsigned rank = secondaries[i];
+    if (rank == 0) {
+      ++run;
+      continue;
+    }
+    if (run > 0) end_run(kRunBeforeHigher - (run - 1) % kRunCount);
+    keys.push_back(static_cast<char>(kRunBeforeHigher + rank));
+  }
+  if (run > 0) end_run(kRunAtEnd + (run - 1) % kRunCount);
   return true;
 }
 

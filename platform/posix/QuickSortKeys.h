@@ -31,12 +31,12 @@ class QuickSortKeys {
 
  private:
   // What one character contributes to a key: its primary weight's rank, and
-  // the ranks of its secondary weights, in the order the collator compares them.
+  // the ranks of its secondary weights (0 the lowest), in the order the
+  // collator compares them.
   struct Weights {
     std::uint16_t primary = 0;  // rank from 1; 0: not in the table
     std::uint8_t secondary_count = 0;
     std::array<std::uint8_t, 3> secondaries{};
-    bool plain = false;             // one secondary weight, the table's lowest
     bool ends_contraction = false;  // the last of a contraction's characters
   };
 
