@@ -19,27 +19,27 @@ class ByteBlocks {
 
   // Keeps bytes; returns where.
   Position Keep(std::string_view bytes) {
-    const bool short_piece = bytes.size() < kLongPiece;
-    const std::size_t size = (short_piece ? 1 : 1 + sizeof(std::uint32_t)) + bytes.size();
-    if (blocks_.empty() || kBlockSize - blocks_.back().used < size) {
-      assert(blocks_.size() < (std::size_t{1} << (32 - kBlockBits)) && "pieces fit in 4 GiB");
-      // A piece larger than a block gets a block of its own.
-      blocks_.push_back({std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, size)), 0});
-    }
-    Block& block = blocks_.back();
-    const auto position = static_cast<Position>(((blocks_.size() - 1) << kBlockBits) | block.used);
-    char* at = block.bytes.get() + block.used;
-    if (short_piece) {
-      *at++ = static_cast<char>(bytes.size());
-    } else {
-      *at++ = static_cast<char>(kLongPiece);
-      const auto length = static_cast<std::uint32_t>(bytes.size());
-      std::memcpy(at, &length, sizeof length);
-      at += sizeof length;
-    }
-    std::memcpy(at, bytes.data(), bytes.size());
-    block.used += size;
+    const Position position = MakeRoom(SizeOf(bytes));
+    Put(bytes);
     return position;
+  }
+
+  // Keeps first and then second right after it, where Next finds it; returns
+  // where first is.
+  Position KeepTwo(std::string_view first, std::string_view second) {
+    assert(SizeOf(first) + SizeOf(second) <= kBlockSize && "two pieces kept together fit a block");
+    const Position position = MakeRoom(SizeOf(first) + SizeOf(second));
+    Put(first);
+    Put(second);
+    return position;
+  }
+
+  // Where the piece kept right after the one at position is.
+  Position Next(Position position) const {
+    const std::string_view piece = At(position);
+    const char* block_start = blocks_[position >> kBlockBits].bytes.get();
+    return static_cast<Position>((position & ~(kBlockSize - 1)) |
+                                 static_cast<std::size_t>(piece.data() + piece.size() - block_start));
   }
 
   // The bytes kept at position.
@@ -55,20 +55,6 @@ class ByteBlocks {
     return {at, length};
   }
 
-  // Calls visit(position, bytes) with each piece, in the order they were kept.
-  template <typename Visit>
-  void ForEach(Visit visit) const {
-    for (std::size_t index = 0; index < blocks_.size(); ++index) {
-      for (std::size_t offset = 0; offset < blocks_[index].used;) {
-        const auto position = static_cast<Position>((index << kBlockBits) | offset);
-        const std::string_view piece = At(position);
-        visit(position, piece);
-        offset = static_cast<std::size_t>(piece.data() + piece.size() -
-                                          blocks_[index].bytes.get());
-      }
-    }
-  }
-
   // Lets every block go.
   void Clear() { std::vector<Block>().swap(blocks_); }
 
@@ -81,6 +67,37 @@ class ByteBlocks {
     std::unique_ptr<char[]> bytes;
     std::size_t used;  // bytes taken from the start
   };
+
+  static std::size_t SizeOf(std::string_view piece) {
+    return (piece.size() < kLongPiece ? 1 : 1 + sizeof(std::uint32_t)) + piece.size();
+  }
+
+  // Where size bytes go, in the last block or a new one; a piece larger than
+  // a block gets a block of its own.
+  Position MakeRoom(std::size_t size) {
+    if (blocks_.empty() || kBlockSize - blocks_.back().used < size) {
+      assert(blocks_.size() < (std::size_t{1} << (32 - kBlockBits)) && "pieces fit in 4 GiB");
+      blocks_.push_back({std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, size)), 0});
+    }
+    return static_cast<Position>(((blocks_.size() - 1) << kBlockBits) | blocks_.back().used);
+  }
+
+  // Writes bytes, with their length before them, where MakeRoom made room.
+  void Put(std::string_view bytes) {
+    Block& block = blocks_.back();
+    char* at = block.bytes.get() + block.used;
+    if (bytes.size() < kLongPiece) {
+      *at++ = static_cast<char>(bytes.size());
+    } else {
+      *at++ = static_cast<char>(kLongPiece);
+      const auto length = static_cast<std::uint32_t>(bytes.size());
+      std::memcpy(at, &length, sizeof length);
+      at += sizeof length;
+    }
+    std::memcpy(at, bytes.data(), bytes.size());
+    block.used += SizeOf(bytes);
+  }
+
   std::vector<Block> blocks_;
 };
 

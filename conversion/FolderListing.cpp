@@ -20,19 +20,12 @@ constexpr std::uint32_t kNotListed = kHidden | kSystem | kVolumeLabel | kDirecto
 
 // A key is kept in two parts: its head in the sort item itself, so that most
 // comparisons of a large folder are settled without a trip to memory
-// elsewhere, and the rest, its tail, kept apart.
+// elsewhere, and the rest, its tail, just before the name.
 constexpr std::size_t kHeadBytes = 7;
 
-// A listed file as the sort sees it.
-struct SortItem {
-  // The key's first kHeadBytes bytes, zero-padded, then its length up to
-  // kHeadBytes + 1, big-endian: heads compare as the keys' beginnings do, a
-  // key that ends within them before a longer one.
-  std::uint64_t key_head;
-  Position key_tail;  // the key's bytes after its head, where the key is longer
-  Position name;
-};
-
+// The key's first kHeadBytes bytes, zero-padded, then its length up to
+// kHeadBytes + 1, big-endian: heads compare as the keys' beginnings do, a key
+// that ends within them before a longer one.
 std::uint64_t HeadOf(std::string_view key) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < kHeadBytes; ++i) {
@@ -45,63 +38,82 @@ std::string_view TailOf(std::string_view key) {
   return key.size() > kHeadBytes ? key.substr(kHeadBytes) : std::string_view();
 }
 
+// A listed file as the sort sees it: twelve bytes, a million of them 12 MB.
+struct SortItem {
+  std::uint32_t head_high, head_low;  // HeadOf its key, in two
+  Position tail;                      // its key's tail, its name next
+
+  std::uint64_t Head() const { return std::uint64_t{head_high} << 32 | head_low; }
+  void SetHead(std::uint64_t head) {
+    head_high = static_cast<std::uint32_t>(head >> 32);
+    head_low = static_cast<std::uint32_t>(head);
+  }
+};
+
 }  // namespace
 
 EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
-  ByteBlocks names;
-  ByteBlocks key_tails;
+  ByteBlocks kept;  // each file's key tail, then its name
   std::vector<SortItem> items;
   // Quick keys compare only among themselves: the first name without one
   // turns the whole listing to sort keys.
   bool quick = true;
   std::string key;  // reused for each file
-  const auto keep_key = [&](SortItem& item) {
-    item.key_head = HeadOf(key);
-    item.key_tail = key_tails.Keep(TailOf(key));
+  const auto keep = [&](ByteBlocks& blocks, SortItem& item, std::string_view name) {
+    item.SetHead(HeadOf(key));
+    item.tail = blocks.KeepTwo(TailOf(key), name);
   };
   file_system.Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
     if ((attributes & kNotListed) != 0) return;
     // A name that is not one bare name would lead a path out of the folder.
     if (!file_system.IsBareName(name)) return;
     SortItem& item = items.emplace_back();
-    item.name = names.Keep(name);
     key.clear();
     if (quick && file_system.AppendQuickSortKey(name, key)) {
-      keep_key(item);
+      keep(kept, item, name);
       return;
     }
-    if (quick) {
-      quick = false;
-      key_tails.Clear();
-      for (SortItem& earlier : items) {
-        key.clear();
-        file_system.AppendSortKey(names.At(earlier.name), key);
-        keep_key(earlier);
-      }
+    if (!quick) {
+      file_system.AppendSortKey(name, key);
+      keep(kept, item, name);
       return;
     }
+    quick = false;
+    ByteBlocks rekept;
+    items.pop_back();
+    for (SortItem& earlier : items) {
+      key.clear();
+      const std::string_view earlier_name = kept.At(kept.Next(earlier.tail));
+      file_system.AppendSortKey(earlier_name, key);
+      keep(rekept, earlier, earlier_name);
+    }
+    kept = std::move(rekept);
+    SortItem& current = items.emplace_back();
+    key.clear();
     file_system.AppendSortKey(name, key);
-    keep_key(item);
+    keep(kept, current, name);
   });
 
   // Names the locale calls equal (a.txt and A.txt, or two names apart only by
   // an ignorable character) are different files here, and each is listed so
   // that each is converted; between them, byte order decides.
   std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-    if (a.key_head != b.key_head) return a.key_head < b.key_head;
-    const int order = key_tails.At(a.key_tail).compare(key_tails.At(b.key_tail));
-    return order != 0 ? order < 0 : names.At(a.name) < names.At(b.name);
+    if (a.Head() != b.Head()) return a.Head() < b.Head();
+    const int order = kept.At(a.tail).compare(kept.At(b.tail));
+    return order != 0 ? order < 0 : kept.At(kept.Next(a.tail)) < kept.At(kept.Next(b.tail));
   });
-  key_tails.Clear();  // the order is settled
   std::vector<Position> lines;
   lines.reserve(items.size());
   for (const SortItem& item : items) {
-    if (lines.empty() || names.At(lines.back()) != names.At(item.name)) lines.push_back(item.name);
+    const Position name = kept.Next(item.tail);
+    if (lines.empty() || kept.At(lines.back()) != kept.At(name)) lines.push_back(name);
   }
   std::vector<SortItem>().swap(items);
 
   if (lines.empty()) return EntryList{kNoFilesEntry};
-  return EntryList(std::move(names), std::move(lines));
+  // The key tails stay between the names: taking them out would cost a copy
+  // of every name.
+  return EntryList(std::move(kept), std::move(lines));
 }
 
 }  // namespace conversion
