@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
-FUZZERS := ConvertNameFuzz AnsiNamesFuzz
+FUZZERS := ConvertNameFuzz AnsiNamesFuzz QuickSortKeysFuzz
 FUZZ_SECONDS ?= 300
 # A fuzzer's dictionary, where it has one, inside the loops below.
 FUZZ_DICT = $$([ -f fuzz/$$fuzzer.dict ] && echo -dict=fuzz/$$fuzzer.dict)
@@ -95,18 +95,23 @@ windows-test: windows-build
 	  'scripts/wine-prefix.sh "$$WINEPREFIX" && ctest --test-dir $(WIN64_DIR) --output-on-failure'; \
 	  status=$$?; WINEPREFIX=$(WINEPREFIX_DIR) /usr/lib/wine/wineserver64 -k; exit $$status
 
+# The figures set beside their goals at the end, gathered from the benchmarks.
+BENCH_FIGURES := $(BENCH_DIR)/figures.txt
+
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) --target conversion_bench window_bench \
 	  zamblix_headless rename_floor make_legacy_folder zamblix
+	rm -f $(BENCH_FIGURES)
 	$(BENCH_DIR)/bench/conversion_bench
-	$(BENCH_DIR)/bench/window_bench
-	scripts/bench-processes.sh $(BENCH_DIR)
+	$(BENCH_DIR)/bench/window_bench --figures=$(BENCH_FIGURES)
+	FIGURES=$(BENCH_FIGURES) scripts/bench-processes.sh $(BENCH_DIR)
 	@# A screen reader's first questions to the file list (role, children,
 	@# characters, caret, first and last line), over the accessibility bus.
 	for lines in 10 100000 1000000; do \
 	  /usr/bin/python3 tests/ScreenReaderTest.py $(BENCH_DIR)/app/zamblix --bench $$lines || exit 1; \
 	done
+	scripts/bench-goals.py $(BENCH_FIGURES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WIN64_DIR) $(WIN32_DIR) out

@@ -101,6 +101,24 @@ int PeakWindowChild(int count) {
   return 0;
 }
 
+// Writes the figures the goals are set for to figures_path, a line each, for
+// scripts/bench-goals.py to set beside them.
+void WriteFigures(bench::RecordingReporter& reporter, const std::string& figures_path) {
+  std::FILE* figures = std::fopen(figures_path.c_str(), "a");
+  if (figures == nullptr) return;
+  auto& run = reporter.figures["BM_WindowRun/100000"];
+  if (!run.empty()) std::fprintf(figures, "window_run_ratio %.3f\n", run["ms"] / run["lookup_ms"]);
+  auto& browse = reporter.figures["BM_WindowBrowse/1000000"];
+  if (!browse.empty()) std::fprintf(figures, "window_browse_ms %.1f\n", browse["ms"]);
+  // Measured by the summary where it timed a million files, else here.
+  auto& peak = reporter.figures["peak/1000000"];
+  const double peak_kib = !peak.empty() ? peak["kib"]
+                                        : static_cast<double>(bench::PeakKilobytesOfChild(
+                                              "--peak-window 1000000"));
+  std::fprintf(figures, "window_peak_kib %.0f\n", peak_kib);
+  std::fclose(figures);
+}
+
 void PrintSummary(bench::RecordingReporter& reporter) {
   std::printf("\n%8s %10s %9s %9s %9s %9s %9s %11s\n", "files", "browse ms", "bare ms", "+lookup",
               "run ms", "run/bare", "run/+lkp", "peak KiB");
@@ -110,6 +128,7 @@ void PrintSummary(bench::RecordingReporter& reporter) {
     auto& run = reporter.figures["BM_WindowRun/" + args];
     if (browse.empty() || run.empty()) continue;
     const long peak = bench::PeakKilobytesOfChild("--peak-window " + args);
+    reporter.figures["peak/" + args]["kib"] = static_cast<double>(peak);
     std::printf("%8d %10.1f %9.1f %9.1f %9.1f %9.2f %9.2f %11ld\n", count, browse["ms"],
                 run["bare_ms"], run["lookup_ms"], run["ms"], run["ms"] / run["bare_ms"],
                 run["ms"] / run["lookup_ms"], peak);
@@ -133,11 +152,20 @@ int main(int argc, char** argv) {
     return PeakWindowChild(std::atoi(argv[2]));
   }
 
+  // --figures=FILE: also append the figures the goals are set for to FILE.
+  std::string figures_path;
+  if (argc > 1 && std::strncmp(argv[1], "--figures=", 10) == 0) {
+    figures_path = argv[1] + 10;
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  }
   benchmark::Initialize(&argc, argv);
   RegisterWindowBenchmarks();
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(reporter);
+  if (!figures_path.empty()) WriteFigures(reporter, figures_path);
   benchmark::Shutdown();
   return 0;
 }

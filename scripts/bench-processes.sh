@@ -3,12 +3,14 @@
 # folders of legacy names at two depths: the program without its window, the
 # floor (the system calls the job cannot do without), and two general renaming
 # tools for scale. Then the program's peak memory over a million files.
-# Usage: scripts/bench-processes.sh BUILD_DIR [FILES] [RUNS]
+# With FIGURES set, the figures the goals are set for are appended to that file.
+# Usage: [FIGURES=FILE] scripts/bench-processes.sh BUILD_DIR [FILES] [RUNS]
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [FILES] [RUNS]}
 files=${2:-100000}
 runs=${3:-10}
+figures=${FIGURES:-/dev/null}
 million=1000000
 work=$(mktemp -d /tmp/zamblix-processes-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -45,10 +47,19 @@ for folder in "$shallow" "$deep"; do
     convmv "convmv -f cp866 -t utf-8 -r --notest --qfrom --qto '$folder'" \
     rename "find '$folder' -maxdepth 1 -type f -print0 | rename -0 -d '$perl_rule'"
 done
+# The job beside the floor twice more in the shallow folder: three runs of
+# the ratio in all, since one run says little on a machine whose system
+# calls vary by a fifth.
+for round in 2 3; do
+  echo "== $files legacy names, the floor and the program again ($round of 3)"
+  time_commands "$shallow" "$runs" "$work/round-$round.json" \
+    floor "$build/bench/rename_floor '$shallow'" \
+    zamblix "$build/bench/zamblix_headless '$shallow/'"
+done
 
-python3 - "$work" "$files" <<'PYTHON'
+python3 - "$work" "$files" "$figures" <<'PYTHON'
 import json, pathlib, sys
-work, files = pathlib.Path(sys.argv[1]), int(sys.argv[2])
+work, files, figures = pathlib.Path(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 print(f"\nWhole processes over {files:,} legacy names (hyperfine, mean ± sd of its runs)")
 print(f"{'depth':>5} {'program':>8} {'ms':>9} {'± ms':>7} {'/ floor':>8}")
 for depth in sorted({int(p.stem.split("-")[1]) for p in work.glob("depth-*.json")}):
@@ -62,8 +73,22 @@ for depth in sorted({int(p.stem.split("-")[1]) for p in work.glob("depth-*.json"
 print("floor: readdir, then fstatat and renameat2(RENAME_NOREPLACE) a file, then readdir;\n"
       "zamblix: the program without its window, listing the folder and converting it;\n"
       "convmv from cp866 and Perl's rename with the same rule, for scale.")
+
+# The shallow folder's three rounds: the job's time and user time beside the floor's.
+rounds = [json.loads((work / "depth-3-ours.json").read_text())["results"]]
+rounds += [json.loads((work / f"round-{n}.json").read_text())["results"] for n in (2, 3)]
+with open(figures, "a") as out:
+    for results in rounds:
+        r = {result["command"]: result for result in results}
+        out.write(f"job_ratio {r['zamblix']['mean'] / r['floor']['mean']:.3f}\n")
+        out.write(f"job_user_s {r['zamblix']['user']:.3f}\n")
+        out.write(f"floor_user_s {r['floor']['user']:.3f}\n")
+    tools = {r["command"]: r for r in json.loads((work / "depth-3-tools.json").read_text())["results"]}
+    ours = {r["command"]: r for r in rounds[0]}
+    out.write(f"convmv_ratio {tools['convmv']['mean'] / ours['zamblix']['mean']:.2f}\n")
 PYTHON
 
 "$make_folder" "$shallow" "$million"
-echo "Peak memory, $million files listed and converted without a window:" \
-  "$("$build/bench/zamblix_headless" --peak "$shallow/") KiB"
+peak=$("$build/bench/zamblix_headless" --peak "$shallow/")
+echo "Peak memory, $million files listed and converted without a window: $peak KiB"
+echo "headless_peak_kib $peak" >>"$figures"
