@@ -69,10 +69,16 @@ std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character) {
 
 std::u16string ReadThrough(std::string_view bytes, CodePage code_page) {
   std::u16string text(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text[i] = CharacterOf(code_page, static_cast<unsigned char>(bytes[i]));
-  }
+  ReadInto(bytes, code_page, text.data());
   return text;
+}
+
+void ReadInto(std::string_view bytes, CodePage code_page, char16_t* text) {
+  const UpperHalf& upper_half = *kUpperHalves[static_cast<int>(code_page)];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    text[i] = byte < 0x80 ? byte : upper_half[byte - 0x80];
+  }
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -31,6 +31,9 @@ std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character);
 // The characters bytes stand for in code_page.
 std::u16string ReadThrough(std::string_view bytes, CodePage code_page);
 
+// Writes the characters bytes stand for in code_page to text, one a byte.
+void ReadInto(std::string_view bytes, CodePage code_page, char16_t* text);
+
 // True when text is well-formed UTF-8: no stray, overlong or surrogate forms.
 bool IsValidUtf8(std::string_view text);
 

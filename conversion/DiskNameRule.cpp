@@ -123,13 +123,6 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
   return {best->origin, EncodeUtf8(best->text)};
 }
 
-// Reads bytes through code_page into text, one character a byte.
-void ReadInto(std::string_view bytes, CodePage code_page, char16_t* text) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text[i] = CharacterOf(code_page, static_cast<unsigned char>(bytes[i]));
-  }
-}
-
 NameVerdict JudgeRaw(std::string_view disk_name) {
   // Every reading of raw bytes has one character a byte: they share one
   // buffer, made once per name rather than once per reading.
