@@ -18,14 +18,15 @@ using Position = ByteBlocks::Position;
 
 constexpr std::uint32_t kNotListed = kHidden | kSystem | kVolumeLabel | kDirectory;
 
-// A key is kept in two parts: its head in the sort item itself, so that most
-// comparisons of a large folder are settled without a trip to memory
-// elsewhere, and the rest, its tail, just before the name.
+// A key is kept in two parts: its head in the sort item itself, so that
+// comparisons are settled without a trip to memory elsewhere, and the rest,
+// its tail, just before the name.
 constexpr std::size_t kHeadBytes = 7;
 
 // The key's first kHeadBytes bytes, zero-padded, then its length up to
 // kHeadBytes + 1, big-endian: heads compare as the keys' beginnings do, a key
-// that ends within them before a longer one.
+// that ends within them before a longer one, and equal heads of a length
+// below kHeadBytes + 1 are of equal keys.
 std::uint64_t HeadOf(std::string_view key) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < kHeadBytes; ++i) {
@@ -41,7 +42,7 @@ std::string_view TailOf(std::string_view key) {
 // A listed file as the sort sees it: twelve bytes, a million of them 12 MB.
 struct SortItem {
   std::uint32_t head_high, head_low;  // HeadOf its key, in two
-  Position tail;                      // its key's tail, its name next
+  Position tail;                      // its key's bytes after the first head's, its name next
 
   std::uint64_t Head() const { return std::uint64_t{head_high} << 32 | head_low; }
   void SetHead(std::uint64_t head) {
@@ -49,6 +50,39 @@ struct SortItem {
     head_low = static_cast<std::uint32_t>(head);
   }
 };
+
+using ItemIterator = std::vector<SortItem>::iterator;
+
+// Sorts the items [begin, end), whose keys agree on their first depth bytes
+// and whose heads are of the bytes after those: by heads, then each run of
+// equal heads by the next bytes of its keys, read once an item a round, so
+// that a folder of names alike in their first letters costs few trips to
+// memory elsewhere. Names the locale calls equal (a.txt and A.txt, or two
+// names apart only by an ignorable character) are different files here, and
+// each is listed so that each is converted; between them, byte order decides.
+void SortFrom(ItemIterator begin, ItemIterator end, std::size_t depth, const ByteBlocks& kept) {
+  std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.Head() < b.Head(); });
+  for (ItemIterator run = begin; run != end;) {
+    const std::uint64_t head = run->Head();
+    const ItemIterator run_end =
+        std::find_if(run + 1, end, [&](const SortItem& item) { return item.Head() != head; });
+    if (run_end - run > 1) {
+      if ((head & 0xFF) <= kHeadBytes) {
+        // The keys end within their heads: they are equal.
+        std::sort(run, run_end, [&](const SortItem& a, const SortItem& b) {
+          return kept.At(kept.Next(a.tail)) < kept.At(kept.Next(b.tail));
+        });
+      } else {
+        const std::size_t next_depth = depth + kHeadBytes;
+        for (ItemIterator item = run; item != run_end; ++item) {
+          item->SetHead(HeadOf(kept.At(item->tail).substr(next_depth - kHeadBytes)));
+        }
+        SortFrom(run, run_end, next_depth, kept);
+      }
+    }
+    run = run_end;
+  }
+}
 
 }  // namespace
 
@@ -94,14 +128,7 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
     keep(kept, current, name);
   });
 
-  // Names the locale calls equal (a.txt and A.txt, or two names apart only by
-  // an ignorable character) are different files here, and each is listed so
-  // that each is converted; between them, byte order decides.
-  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-    if (a.Head() != b.Head()) return a.Head() < b.Head();
-    const int order = kept.At(a.tail).compare(kept.At(b.tail));
-    return order != 0 ? order < 0 : kept.At(kept.Next(a.tail)) < kept.At(kept.Next(b.tail));
-  });
+  SortFrom(items.begin(), items.end(), 0, kept);
   std::vector<Position> lines;
   lines.reserve(items.size());
   for (const SortItem& item : items) {
