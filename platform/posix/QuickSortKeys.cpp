@@ -98,24 +98,25 @@ std::optional<Elements> ElementsOf(const UCollator* collator, char16_t character
 }
 
 // The strings the collator reads as one unit (a contraction, or a character
-// after a prefix that changes it): code points of each, in UTF-16.
-std::vector<std::u16string> Contractions(const UCollator* collator) {
+// after a prefix that changes it): code points of each, in UTF-16. Nothing
+// when they cannot all be had.
+std::optional<std::vector<std::u16string>> Contractions(const UCollator* collator) {
   UErrorCode status = U_ZERO_ERROR;
   struct SetCloser {
     void operator()(USet* set) const { uset_close(set); }
   };
   const std::unique_ptr<USet, SetCloser> contractions(uset_openEmpty());
   ucol_getContractionsAndExpansions(collator, contractions.get(), nullptr, true, &status);
+  if (U_FAILURE(status)) return std::nullopt;
   std::vector<std::u16string> strings;
-  if (U_FAILURE(status)) return strings;
   const int32_t count = uset_getItemCount(contractions.get());
   for (int32_t i = 0; i < count; ++i) {
     UChar32 start, end;
     char16_t text[64];
-    status = U_ZERO_ERROR;
     const int32_t length =
         uset_getItem(contractions.get(), i, &start, &end, text, std::size(text), &status);
-    if (U_SUCCESS(status) && length > 0) strings.emplace_back(text, length);
+    if (U_FAILURE(status)) return std::nullopt;
+    if (length > 0) strings.emplace_back(text, length);
   }
   return strings;
 }
@@ -184,7 +185,9 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
   }
   // A contraction all of whose characters are weighed is weighed otherwise
   // where it stands whole: a name that holds one takes the collator's way.
-  for (std::u16string& contraction : Contractions(collator)) {
+  std::optional<std::vector<std::u16string>> contractions = Contractions(collator);
+  if (!contractions) return;
+  for (std::u16string& contraction : *contractions) {
     const auto weighed = [&](char16_t c) {
       return std::binary_search(characters.begin(), characters.end(), c);
     };
