@@ -48,12 +48,14 @@ class FakeFileSystem final : public FileSystem {
            std::find(not_bare.begin(), not_bare.end(), name) == not_bare.end();
   }
 
-  bool Rename(const std::string& from, const std::string& to) override {
+  conversion::RenameResult Rename(const std::string& from, const std::string& to) override {
+    using conversion::RenameFailure;
     renames.emplace_back(from, to);
     Entry* entry = Find(from);
-    if (entry == nullptr || Find(to) != nullptr) return false;
+    if (entry == nullptr) return {RenameFailure::kGone, {}};
+    if (Find(to) != nullptr) return {RenameFailure::kTargetTaken, {}};
     entry->path = to;
-    return true;
+    return {};
   }
 
   void AppendSortKey(std::string_view name, std::string& keys) override {

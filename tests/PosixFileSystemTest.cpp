@@ -171,7 +171,8 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
   folder_.AddFile("\x80", "old");
   folder_.AddFile("А", "already there");
   const auto before = folder_.NamesWithInodes();
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "А"));
+  EXPECT_EQ(files().Rename(folder_.Text() + "\x80", folder_.Text() + "А").failure,
+            conversion::RenameFailure::kTargetTaken);
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }
 
@@ -181,8 +182,10 @@ TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
   const auto before = folder_.NamesWithInodes();
   std::string long_utf8;  // 400 bytes, past the 255 a Linux name may have
   for (int i = 0; i < 200; ++i) long_utf8 += "А";
-  EXPECT_FALSE(files().Rename(folder_.Text() + long_legacy, folder_.Text() + long_utf8));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "Аother"));
+  EXPECT_EQ(files().Rename(folder_.Text() + long_legacy, folder_.Text() + long_utf8).failure,
+            conversion::RenameFailure::kNameTooLong);
+  EXPECT_EQ(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "Аother").failure,
+            conversion::RenameFailure::kGone);
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }
 

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -101,6 +102,27 @@ bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit
   return true;
 }
 
+// Why a rename failed with error, in the words of the conversion code.
+conversion::RenameResult RenameFailedWith(int error) {
+  using conversion::RenameFailure;
+  switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return {RenameFailure::kTargetTaken, {}};
+    case ENAMETOOLONG:
+      return {RenameFailure::kNameTooLong, {}};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return {RenameFailure::kNoPermission, {}};
+    case ENOENT:
+    case ENOTDIR:
+      return {RenameFailure::kGone, {}};
+    default:
+      return {RenameFailure::kRefused, std::strerror(error)};
+  }
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() {
@@ -149,14 +171,18 @@ bool PosixFileSystem::IsBareName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+conversion::RenameResult PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);
-  if (from_name.empty() || to_name.empty() || to_folder != from_folder) return false;
+  if (from_name.empty() || to_name.empty() || to_folder != from_folder) {
+    return RenameFailedWith(EINVAL);
+  }
   const int folder = FolderFor(from_folder);
-  if (folder == -1) return false;
+  // The folder is gone, or its text names another folder than the one listed.
+  if (folder == -1) return RenameFailedWith(errno == EACCES ? EACCES : ENOENT);
   const long name_max = folder == held_folder_ ? held_name_max_ : -1;
-  return RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max);
+  if (RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max)) return {};
+  return RenameFailedWith(errno);
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
@@ -207,6 +233,7 @@ int PosixFileSystem::FolderFor(std::string_view folder_text) {
   if (folder_text == listed_folder_text_ &&
       (!listed_folder_ || IdentityOf(folder) != listed_folder_)) {
     close(folder);
+    errno = ENOENT;
     return -1;
   }
   HoldFolder(folder_text, folder);
