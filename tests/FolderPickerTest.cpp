@@ -14,14 +14,14 @@
 #include <functional>
 #include <optional>
 
-#include "LegacyLetterRule.h"
-#include "SystemFileSystem.h"
 #include "Dialogs.h"
 #include "FolderPicker.h"
+#include "LegacyLetterRule.h"
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "PosixFileSystem.h"
 #include "ShownText.h"
+#include "SystemFileSystem.h"
 #include "TempFolder.h"
 
 using testing_support::TempFolder;
@@ -112,6 +112,7 @@ class FolderPickerTest : public QObject {
 
   void opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut();
   void legacyFolderChosenInTheTreeListsAndConverts();
+  void folderWithoutFoldersStaysClosed();
   void typedPaths_data();
   void typedPaths();
   void legacyFolderTypedByItsShownNameListsAndConverts();
@@ -222,6 +223,22 @@ void FolderPickerTest::legacyFolderChosenInTheTreeListsAndConverts() {
   QCOMPARE(form_->mmFiles.Line(0), "А.txt");
   QVERIFY(std::filesystem::exists(folder_->Path("Архив/\x8F\xA0/А.txt")));
   QCOMPARE(dialogs_.beeps.size(), 1u);
+}
+
+// Right on a folder found to hold no folders leaves it closed, never "open"
+// and empty, so that Left goes on to its parent.
+void FolderPickerTest::folderWithoutFoldersStaysClosed() {
+  Browse(folder_->Text() + "special/", [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QTreeWidgetItem* special = tree->currentItem();
+    QCOMPARE(PathOf(special), folder_->Path("special"));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QCOMPARE(tree->currentItem(), special);
+    QVERIFY(!special->isExpanded());
+    QCOMPARE(special->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QTest::keyClick(tree, Qt::Key_Left);
+    QCOMPARE(PathOf(tree->currentItem()), Bare(*folder_));
+  });
 }
 
 void FolderPickerTest::typedPaths_data() {

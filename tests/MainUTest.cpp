@@ -109,6 +109,7 @@ class MainWindowTest : public QObject {
   void layout_data();
   void layout();
   void tabWalksTheControlsInTheirOrder();
+  void folderFieldTakesTheFocusSelectingNothing();
   void escapeEndsTheProgram();
   void enterClicksTheFocusedButtonOrConvert();
   void accessKeys_data();
@@ -289,6 +290,20 @@ void MainWindowTest::tabWalksTheControlsInTheirOrder() {
   }
   QCOMPARE(visited, (QStringList{"btnBrowse", "btnAbout", "btnClose", "btnConvert", "edtFolder",
                                  "mmFiles", "btnBrowse"}));
+}
+
+// Tabbed to, the read-only folder field selects nothing: a selection made as
+// Qt's line edit takes the focus reaches screen readers before the focus does.
+void MainWindowTest::folderFieldTakesTheFocusSelectingNothing() {
+  Show();
+  BrowseTo(folder_->Text());
+  auto* field = qobject_cast<QLineEdit*>(Widget("edtFolder"));
+  for (int i = 0; i < 4 && !field->hasFocus(); ++i) PressKey(Qt::Key_Tab);
+  QVERIFY(field->hasFocus());
+  QVERIFY(!field->hasSelectedText());
+  QCOMPARE(field->cursorPosition(), 0);
+  PressKey(Qt::Key_End, Qt::ShiftModifier);  // the user may still select it
+  QCOMPARE(field->selectedText(), QString::fromStdString(folder_->Text()));
 }
 
 void MainWindowTest::escapeEndsTheProgram() {
@@ -490,6 +505,13 @@ void MainWindowTest::convertWithNoFolderListsTheCurrentDirectory() {
   QCOMPARE(form_->pbProgress.Max(), 0);
   QCOMPARE(Lines(form_->mmFiles), Strings{"\x80"});  // listed, not renamed
   QCOMPARE(dialogs_.beeps.size(), 1u);
+  // A run of nothing leaves the bar empty: with an empty range Qt's bar would
+  // turn into an endless busy animation, and a screen reader divide by zero.
+  auto* bar = qobject_cast<QProgressBar*>(Widget("pbProgress"));
+  QVERIFY2(bar->maximum() > bar->minimum(), qPrintable(QString::number(bar->maximum())));
+  QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(bar)->valueInterface();
+  QVERIFY(value->maximumValue().toInt() > value->minimumValue().toInt());
+  QCOMPARE(value->currentValue().toInt(), value->minimumValue().toInt());
 }
 
 void MainWindowTest::browseAndConvertWaitDuringARunButAboutWorks() {
