@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Idempotent: it asks
-# apt for nothing when every package is already there.
+# Installs the Debian packages the build and the tests need (ZAMBLIX_WITH_ORCA=1:
+# and the screen reader Orca). Idempotent: it asks apt for nothing when every
+# package is already there.
 set -euo pipefail
 
 packages=(
@@ -36,6 +37,9 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine64 fonts-wine locales
 )
+# Orca, to hear a whole job (scripts/orca-transcript.py): no test needs it, and
+# it brings a speech stack, so only when asked for.
+if [ "${ZAMBLIX_WITH_ORCA:-0}" = 1 ]; then packages+=(orca); fi
 
 # Wine reads its ANSI code page off the locale: Windows-1251 under ru_RU, the
 # tests' own; Shift-JIS (932) under ja_JP and Windows-1252 under en_US, where
