@@ -25,6 +25,7 @@
 #include "Accessibility.h"
 #include "Forms.h"
 #include "ProgramIcon.h"
+#include "QtForms.h"
 #include "ShownText.h"
 
 namespace widgets {
@@ -33,13 +34,13 @@ struct TControl::Native {
   QWidget* widget;
 };
 
+QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
+
 namespace {
 
 TApplication application_object;
 
 const char kTabOrderProperty[] = "zamblixTabOrder";
-
-QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
 
 template <typename Widget>
 Widget* As(const TControl& control) {
