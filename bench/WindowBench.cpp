@@ -31,7 +31,8 @@ int RepetitionsFor(int size) { return size >= 1'000'000 ? 1 : kRepetitions; }
 // The user, as far as a benchmark needs one: picks the given folder, hears nothing.
 class BenchDialogs final : public widgets::SystemDialogs {
  public:
-  int MessageBox(const std::string&, const std::string&, unsigned) override {
+  int MessageBox(const widgets::TForm*, const std::string&, const std::string&,
+                 unsigned) override {
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string&, const std::string&) override {

@@ -15,6 +15,7 @@ enum class RenameFailure {
   kNone,          // nothing failed: the file has its new name
   kTargetTaken,   // another entry of the folder already has the new name
   kNameTooLong,   // the new name is longer than the folder allows
+  kInvalidName,   // the new name is no name this file system can hold in that folder
   kNoPermission,  // the file or its folder may not be changed, or the disk is read-only
   kGone,          // the file is no longer where it was listed
   kRefused,       // the file system refused for another reason, given in detail

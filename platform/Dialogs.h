@@ -7,8 +7,11 @@
 
 namespace widgets {
 
+class TForm;
+
 // Message box types, in the system's vocabulary.
 inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbIconWarning = 0x30;
 inline constexpr unsigned kMbIconInformation = 0x40;
 // The button a message box returns for OK.
 inline constexpr int kIdOk = 1;
@@ -20,9 +23,11 @@ class SystemDialogs {
  public:
   virtual ~SystemDialogs() = default;
 
-  // Shows a message box that no window owns, returning the button pressed once
-  // it is dismissed. Texts are ANSI byte strings.
-  virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+  // Shows a message box, returning the button pressed once it is dismissed.
+  // An owner stays open beneath it and takes no input meanwhile; a box with no
+  // owner blocks its caller alone. Texts are ANSI byte strings.
+  virtual int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
+                         unsigned type) = 0;
 
   // The browse-for-folder dialog, titled title, with start_folder (a path's
   // bytes, or empty) selected; the chosen folder's path, or nothing when

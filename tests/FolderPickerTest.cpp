@@ -34,7 +34,8 @@ const testing_support::LegacyLetterRule legacy_letter_rule;
 // The system's own picker; the message box and the sound only recorded.
 class NativePickerOnly final : public widgets::SystemDialogs {
  public:
-  int MessageBox(const std::string&, const std::string&, unsigned) override {
+  int MessageBox(const widgets::TForm*, const std::string&, const std::string&,
+                 unsigned) override {
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string& title,

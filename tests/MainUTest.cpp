@@ -27,6 +27,7 @@
 #include "Dialogs.h"
 #include "LegacyLetterRule.h"
 #include "MainU.h"
+#include "RunReport.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 #include "ScriptedDialogs.h"
@@ -121,6 +122,8 @@ class MainWindowTest : public QObject {
   void browseIntoACyrillicFolderShowsItsName();
   void convertRenamesAndRefreshesTheList();
   void convertWithNoFolderListsTheCurrentDirectory();
+  void convertReportsTheNamesItLeft();
+  void reportListsTwentyNamesThenCountsTheRest();
   void browseAndConvertWaitDuringARunButAboutWorks();
   void exitDuringARunStopsItAndCloses_data();
   void exitDuringARunStopsItAndCloses();
@@ -492,6 +495,52 @@ void MainWindowTest::convertRenamesAndRefreshesTheList() {
   QCOMPARE(Lines(form_->mmFiles), (Strings{"А.txt", "Б.txt", "В.txt", "Г.txt"}));
   QCOMPARE(dialogs_.beeps, std::vector<unsigned>{widgets::kMbIconInformation});
   QVERIFY(std::filesystem::exists(folder_->Path("А.txt")));
+}
+
+// A name whose new name is taken stays, and the run ends with a warning that
+// names it, over the refilled list, in place of the sound of success.
+void MainWindowTest::convertReportsTheNamesItLeft() {
+  for (const char* name : {"\x80.txt", "А.txt", "\x81.txt"}) folder_->AddFile(name);
+  Show();
+  BrowseTo(folder_->Text());
+  std::optional<Strings> lines_under_the_report;
+  dialogs_.on_box = [&] { lines_under_the_report = Lines(form_->mmFiles); };
+  form_->btnConvert.Click();
+
+  QCOMPARE(dialogs_.boxes.size(), 1u);
+  const testing_support::ScriptedDialogs::Box& report = dialogs_.boxes.front();
+  QCOMPARE(report.owner, form_.get());
+  QCOMPARE(report.type, widgets::kMbOk | widgets::kMbIconWarning);
+  QCOMPARE(report.caption, std::string("Zamblix"));
+  QCOMPARE(report.text, std::string("1 file could not be renamed:\r\n"
+                                    "\r\n\x80.txt: a file named А.txt already exists"));
+  QCOMPARE(lines_under_the_report, std::make_optional(Strings{"А.txt", "Б.txt", "\x80.txt"}));
+  QVERIFY(dialogs_.beeps.empty());
+}
+
+void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
+  using conversion::RenameFailure;
+  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2};
+  for (int i = 0; i < 22; ++i) {
+    outcome.left.push_back({"n" + std::to_string(i), "m", {RenameFailure::kNoPermission, {}}});
+  }
+  outcome.left[1].why = {RenameFailure::kNameTooLong, {}};
+  outcome.left[2].why = {RenameFailure::kInvalidName, {}};
+  outcome.left[3].why = {RenameFailure::kGone, {}};
+  outcome.left[4].why = {RenameFailure::kRefused, "Input/output error"};
+  const std::string report = LeftNamesReport(outcome);
+  QVERIFY(report.starts_with("22 files could not be renamed:\r\n\r\n"
+                             "n0: no permission to rename it\r\n"
+                             "n1: its new name would be too long\r\n"
+                             "n2: its new name is not allowed here\r\n"
+                             "n3: it was not found\r\n"
+                             "n4: Input/output error\r\n"));
+  QVERIFY(report.ends_with("\r\nn19: no permission to rename it\r\nand 2 more"));
+  QCOMPARE(RunEndNotice(outcome),
+           std::string("Conversion finished, 5 renamed, 2 left as they are, 22 could not be renamed"));
+
+  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1}), std::string());
+  QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
 }
 
 void MainWindowTest::convertWithNoFolderListsTheCurrentDirectory() {

@@ -464,8 +464,9 @@ def run_checks(program):
         check(started is not None, "Convert says the run started")
         finished = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_NOTIFICATION and
                                   e["name"].startswith("Conversion finished"))
-        check(finished is not None and finished["name"] == "Conversion finished, 3 lines listed",
-              "the end of the run is said with the lines listed", finished and finished["name"])
+        check(finished is not None and finished["name"] ==
+              "Conversion finished, 1 renamed, 2 left as they are, 0 could not be renamed",
+              "the end of the run is said with its counts", finished and finished["name"])
         refilled = bus.find_event(lambda e: e["type"] == "object:text-changed:insert" and
                                   e["source"] == memo)
         check(refilled is not None and "Писмо.txt" in refilled["data"],

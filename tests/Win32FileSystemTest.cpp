@@ -174,7 +174,7 @@ struct RefusedRenameRow {
   const char* name;
   const char* from;  // in the test's folder
   const char* to;
-  conversion::RenameFailure failure = conversion::RenameFailure::kRefused;
+  conversion::RenameFailure failure = conversion::RenameFailure::kInvalidName;
 };
 
 class Win32RefusedRenameTest : public Win32FileSystemTest,

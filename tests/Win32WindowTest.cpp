@@ -196,19 +196,20 @@ class Win32WindowTest : public testing::Test {
 
   // Clicks button, and once the system's dialog it opens exists, hands it to
   // handle from the dialog's own message loop; handle answers false to be
-  // handed it again a moment later, and closes it before it answers true.
+  // handed it again a moment later, and closes it before it answers true. A
+  // timer, not a posted message, looks for the dialog: a run that handles
+  // every waiting message before its dialog opens would take each one posted
+  // anew at once, and use up every look before there is a dialog to see.
   void ClickAndHandleDialog(HWND button, const std::function<bool(HWND dialog)>& handle) {
-    bool finished = false;
-    int attempts = 0;
-    std::function<void()> attempt = [&] {
-      if (finished) return;
+    static const std::function<bool(HWND dialog)>* handling = nullptr;
+    handling = &handle;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) {
       const HWND dialog = ThreadDialog();
-      if ((dialog == nullptr || !handle(dialog)) && ++attempts < 1000) poster_.Post(attempt);
-    };
-    poster_.Post(attempt);
+      if (dialog != nullptr && (*handling)(dialog)) KillTimer(nullptr, timer);
+    });
     Click(button);
-    finished = true;
-    widgets::Application->ProcessMessages();  // whatever attempt left posted
+    KillTimer(nullptr, timer);
+    handling = nullptr;
   }
 
   // A key as the user types it: queued, then handled as the message loop does.
@@ -278,6 +279,36 @@ TEST_F(Win32WindowTest, ConvertRenamesAndRefreshesTheList) {
   EXPECT_EQ(folder_.Names(),
             (std::set<std::string>{"\xC0.txt", "\xC5.txt", "\xC6.txt", "\xC7.txt"}));
   EXPECT_EQ(dialogs_.beeps, std::vector<unsigned>{0x40});
+}
+
+// A name whose new name is taken stays, and the run ends with a warning box
+// the form owns, over the refilled list, that names it and says why.
+TEST_F(Win32WindowTest, ARunThatLeftANameReportsItInABoxTheFormOwns) {
+  for (const char* name : {"\x80.txt", "\xC0.txt", "\x81.txt"}) folder_.AddFile(name);
+  BrowseTo(folder_.Text());
+  widgets::ReplaceDialogs(nullptr);
+  struct Seen {
+    HWND owner;
+    bool form_enabled;
+    std::string text;
+    Strings lines;
+  };
+  std::optional<Seen> seen;
+  ClickAndHandleDialog(convert_, [&](HWND dialog) {
+    // A message box's text is the static control of this id.
+    seen = Seen{GetWindow(dialog, GW_OWNER), IsWindowEnabled(form_hwnd_) != FALSE,
+                TextOf(GetDlgItem(dialog, 0xFFFF)), MemoLines()};
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+
+  ASSERT_TRUE(seen.has_value()) << "no report";
+  EXPECT_EQ(seen->owner, form_hwnd_);
+  EXPECT_FALSE(seen->form_enabled);
+  EXPECT_EQ(seen->text,
+            "1 file could not be renamed:\r\n\r\n\x80.txt: a file named \xC0.txt already exists");
+  EXPECT_EQ(seen->lines, (Strings{"\xC0.txt", "\xC1.txt", "\x80.txt"}));
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"\x80.txt", "\xC0.txt", "\xC1.txt"}));
 }
 
 TEST_F(Win32WindowTest, EnterAndEscReachTheirButtons) {

@@ -2,11 +2,13 @@
 // conversion code's.
 #include "MainU.h"
 
+#include <optional>
 #include <string>
 
 #include "ConversionRun.h"
 #include "Dialogs.h"
 #include "FolderListing.h"
+#include "RunReport.h"
 
 using widgets::TBevel;
 using widgets::TColor;
@@ -150,7 +152,7 @@ bool TfmMain::CloseQuery() {
 }
 
 void TfmMain::btnAboutClick() {
-  widgets::Dialogs().MessageBox(kAboutText, kAboutTitle,
+  widgets::Dialogs().MessageBox(nullptr, kAboutText, kAboutTitle,
                                 widgets::kMbOk | widgets::kMbIconInformation);
 }
 
@@ -176,13 +178,18 @@ void TfmMain::btnConvertClick() {
   converting_ = true;
   Announce("Conversion started");
   ConversionWindow window(*this);
-  conversion::RunConversion(window, file_system_, name_rule_);
+  const std::optional<conversion::RunOutcome> outcome =
+      conversion::RunConversion(window, file_system_, name_rule_);
   converting_ = false;
-  if (close_requested_) {
+  if (!outcome) {
     Close();
     return;
   }
-  Announce("Conversion finished, " + ListedFiles(edtFolder.Text()));
+  Announce(RunEndNotice(*outcome));
+  if (!outcome->left.empty()) {
+    widgets::Dialogs().MessageBox(this, LeftNamesReport(*outcome), widgets::Application->Title(),
+                                  widgets::kMbOk | widgets::kMbIconWarning);
+  }
 }
 
 std::string TfmMain::ListedFiles(const std::string& folder_text) {

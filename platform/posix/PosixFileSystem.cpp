@@ -111,6 +111,9 @@ conversion::RenameResult RenameFailedWith(int error) {
       return {RenameFailure::kTargetTaken, {}};
     case ENAMETOOLONG:
       return {RenameFailure::kNameTooLong, {}};
+    case EINVAL:
+    case EILSEQ:
+      return {RenameFailure::kInvalidName, {}};
     case EACCES:
     case EPERM:
     case EROFS:

@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "FolderPicker.h"
 #include "NativeDialogs.h"
+#include "QtForms.h"
 #include "ShownText.h"
 
 namespace widgets {
@@ -47,16 +48,30 @@ bool PlayThemeSound(const char* event_id) {
          ca_context_play(context, 0, CA_PROP_EVENT_ID, event_id, nullptr) == CA_SUCCESS;
 }
 
+// The icon of a message box of the given type.
+QMessageBox::Icon IconOf(unsigned type) {
+  switch (type & 0xF0) {
+    case kMbIconWarning:
+      return QMessageBox::Warning;
+    case kMbIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
 class DesktopDialogs final : public SystemDialogs {
  public:
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+  int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
+                 unsigned type) override {
     QString message = ShownText(text);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QMessageBox::Icon icon =
-        (type & kMbIconInformation) != 0 ? QMessageBox::Information : QMessageBox::NoIcon;
-    QMessageBox box(icon, ShownText(caption), message, QMessageBox::Ok);
-    // Owned by no window, the box blocks its caller but no other window.
-    box.setWindowModality(Qt::NonModal);
+    QMessageBox box(IconOf(type), ShownText(caption), message, QMessageBox::Ok,
+                    owner != nullptr ? WidgetOf(*owner) : nullptr);
+    // The box blocks its owner; with none, its caller but no other window.
+    box.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::NonModal);
+    // A warning sounds as the system's own warning boxes do.
+    if (box.icon() == QMessageBox::Warning) PlayThemeSound("dialog-warning");
     QEventLoop until_dismissed;
     QObject::connect(&box, &QMessageBox::finished, &until_dismissed, &QEventLoop::quit);
     box.show();

@@ -31,6 +31,7 @@
 #include "Accessibility.h"
 #include "Forms.h"
 #include "ProgramIcon.h"
+#include "QtForms.h"
 #include "ShownText.h"
 
 namespace widgets {
@@ -39,13 +40,13 @@ struct TControl::Native {
   QWidget* widget;
 };
 
+QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
+
 namespace {
 
 TApplication application_object;
 
 const char kTabOrderProperty[] = "zamblixTabOrder";
-
-QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
 
 template <typename Widget>
 Widget* As(const TControl& control) {

@@ -183,7 +183,8 @@ PIDLIST_ABSOLUTE ItemAtOrAbove(std::wstring folder) {
 }
 
 void Refuse(const std::wstring& folder, const std::string& reason) {
-  Dialogs().MessageBox("The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
+  Dialogs().MessageBox(nullptr,
+                       "The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
                        Application->Title(), MB_OK | MB_ICONWARNING);
 }
 
@@ -218,8 +219,10 @@ std::optional<std::string> ExactPathOrRefusal(PCIDLIST_ABSOLUTE item) {
 
 class SystemDialogsWin32 final : public SystemDialogs {
  public:
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    return ::MessageBoxW(nullptr, platform::ToWideShown(text).c_str(),
+  int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
+                 unsigned type) override {
+    return ::MessageBoxW(owner != nullptr ? HandleOf(*owner) : nullptr,
+                         platform::ToWideShown(text).c_str(),
                          platform::ToWideShown(caption).c_str(), type);
   }
 

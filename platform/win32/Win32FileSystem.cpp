@@ -43,6 +43,8 @@ conversion::RenameResult RenameFailedWith(DWORD error) {
       return {RenameFailure::kTargetTaken, {}};
     case ERROR_FILENAME_EXCED_RANGE:
       return {RenameFailure::kNameTooLong, {}};
+    case ERROR_INVALID_NAME:
+      return {RenameFailure::kInvalidName, {}};
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
       return {RenameFailure::kNoPermission, {}};

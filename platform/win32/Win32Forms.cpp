@@ -26,6 +26,8 @@ struct TControl::Native {
   std::optional<RECT> layout;  // the bounds last set, at the layout's DPI
 };
 
+HWND HandleOf(const TControl& control) { return control.native().hwnd; }
+
 namespace {
 
 constexpr char kApplicationClass[] = "ZamblixApplication";
@@ -80,8 +82,6 @@ HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
   FatalAppExitA(0, message.c_str());
   ExitProcess(1);  // FatalAppExitA does not return; the compiler cannot know it
 }
-
-HWND HandleOf(const TControl& control) { return control.native().hwnd; }
 
 // A function of user32 that older systems lack, or nullptr there.
 template <typename Function>
