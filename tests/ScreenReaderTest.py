@@ -286,9 +286,11 @@ def run_checks(program):
     make_folder(files.encode(), [b"a.txt", b"b.txt", b"\x8f\xa8\xb1\xac\xae.txt"])  # Писмо
     one = os.path.join(work, "one")
     make_folder(one, ["only.txt"])
-    # A run long enough to flood a screen reader with an event a file.
+    # A run long enough to flood a screen reader with an event a file, one of
+    # whose names is taken by a file of the new name.
     many = os.path.join(work, "many")
-    make_folder(many.encode(), [b"\x8f\xa8\xb1\xac\xae %05d.txt" % i for i in range(20500)])
+    make_folder(many.encode(), [b"\x8f\xa8\xb1\xac\xae %05d.txt" % i for i in range(20500)] +
+                ["Писмо 00000.txt".encode()])
     session = Session(program, home)
     try:
         bus = Bus()
@@ -487,14 +489,36 @@ def run_checks(program):
         # flood, and the end is heard.
         browse_typed(bus, many)
         said = notice(bus, "Folder", seconds=60)
-        check(said == "Folder %s/, 20500 lines listed" % many, "a folder of 20,500 files", said)
+        check(said == "Folder %s/, 20501 lines listed" % many, "a folder of 20,501 files", said)
         bus.clear()
         xdotool("windowfocus", "--sync", window, "key", "alt+c")
         finished = notice(bus, "Conversion finished", seconds=240)
-        check(finished == "Conversion finished, 20500 lines listed",
-              "the end of a run over 20,500 files is heard", finished)
+        check(finished == "Conversion finished, 20499 renamed, 1 left as they are, "
+              "1 could not be renamed", "the end of a run over 20,500 files is heard", finished)
         steps = [e for e in bus.events if e["type"] == "object:property-change:accessible-value"]
         check(1 <= len(steps) <= 10, "the bar tells at most ten steps of the run", len(steps))
+        # The report of the name left: a box whose text a reader finds in it.
+        report = None
+        for _ in range(100):
+            report = bus.find(app, lambda node: node.getRole() == pyatspi.ROLE_LABEL and
+                              "could not be renamed" in node.name)
+            if report is not None:
+                break
+            bus.pump(0.1)
+        # (The new name is left out here: it reads as garbled text, as the
+        # report's line holds a legacy name and a UTF-8 one in one text.)
+        check(report is not None and "ЏЁ±¬® 00000.txt: a file named " in report.name and
+              report.name.endswith(" already exists"), "the report names the file left and why",
+              report and report.name)
+        if report is not None:
+            box = report
+            while box is not None and box.getRole() not in (pyatspi.ROLE_ALERT,
+                                                             pyatspi.ROLE_DIALOG):
+                box = box.parent
+            check(box is not None, "the report is a box of its own", report.parent)
+            ok = box and bus.find(box, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+            if ok is not None:
+                ok.queryAction().doAction(0)
 
         log = session.program_log()
         check("QAccessibleTable::indexOfChild" not in log, "Qt logged no accessibility warning",
