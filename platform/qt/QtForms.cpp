@@ -307,7 +307,7 @@ class MemoWidget final : public QAbstractScrollArea {
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (!dragging_) {
+    if (!dragging_ || (event->buttons() & Qt::LeftButton) == 0) {
       QAbstractScrollArea::mouseMoveEvent(event);
       return;
     }
