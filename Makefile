@@ -10,21 +10,34 @@ WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
 
-.PHONY: setup build run test bench clean package windows windows-build windows-test fuzz-build fuzz
+.PHONY: setup setup-window build build-all run test bench clean package windows windows-build \
+  windows-test fuzz-build fuzz
+
+# What the program needs to build and run; and that with what the tests,
+# benchmarks, fuzzers and packages need.
+setup-window:
+	@scripts/setup.sh window
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh all
 
-$(BUILD_DIR)/build.ninja: | setup
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A first build is the window's alone; `make test` adds the tests and benchmarks
+# to it, and later builds keep whatever it holds.
+$(BUILD_DIR)/build.ninja: | setup-window
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUINTEREL_BUILD_TESTS=OFF -DQUINTEREL_BUILD_BENCHMARKS=OFF
 
-build: setup $(BUILD_DIR)/build.ninja
+build: setup-window $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR)
+
+build-all: setup $(BUILD_DIR)/build.ninja
+	cmake $(BUILD_DIR) -DQUINTEREL_BUILD_TESTS=ON -DQUINTEREL_BUILD_BENCHMARKS=ON
 	cmake --build $(BUILD_DIR)
 
 run: build
 	$(BUILD_DIR)/app/zamblix
 
-test: build windows-build fuzz-build
+test: build-all windows-build fuzz-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 	@# A short bounded run of each fuzzer; `make fuzz` runs them longer.
 	for fuzzer in $(FUZZERS); do \
@@ -79,7 +92,7 @@ windows: windows-build
 	@echo "Windows executables and their zip: out/windows/"
 
 # The Debian package, checked as the archive checks packages.
-package: build
+package: setup build
 	rm -f $(BUILD_DIR)/zamblix_*.deb
 	cd $(BUILD_DIR) && cpack -G DEB
 	appstreamcli validate --no-net resources/org.example.quinterel.metainfo.xml

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace widgets {
 
@@ -39,6 +40,12 @@ class SystemDialogs {
   // Plays the system's sound for a message box of the given type.
   virtual void MessageBeep(unsigned type) = 0;
 };
+
+// A file name as a message box's text holds it, among the other words: on
+// Linux a legacy name becomes the UTF-8 of the reading the window shows for
+// it, which a text mixing it with UTF-8 words would not get; elsewhere it
+// stays as it is.
+std::string ShownName(std::string_view name);
 
 // The dialogs in use: the system's own, unless replaced.
 SystemDialogs& Dialogs();

@@ -498,7 +498,8 @@ void MainWindowTest::convertRenamesAndRefreshesTheList() {
 }
 
 // A name whose new name is taken stays, and the run ends with a warning that
-// names it, over the refilled list, in place of the sound of success.
+// names it, over the refilled list, in place of the sound of success. A legacy
+// name reads there as in the list, beside UTF-8 words.
 void MainWindowTest::convertReportsTheNamesItLeft() {
   for (const char* name : {"\x80.txt", "А.txt", "\x81.txt"}) folder_->AddFile(name);
   Show();
@@ -513,7 +514,7 @@ void MainWindowTest::convertReportsTheNamesItLeft() {
   QCOMPARE(report.type, widgets::kMbOk | widgets::kMbIconWarning);
   QCOMPARE(report.caption, std::string("Zamblix"));
   QCOMPARE(report.text, std::string("1 file could not be renamed:\r\n"
-                                    "\r\n\x80.txt: a file named А.txt already exists"));
+                                    "\r\nЂ.txt: a file named А.txt already exists"));
   QCOMPARE(lines_under_the_report, std::make_optional(Strings{"А.txt", "Б.txt", "\x80.txt"}));
   QVERIFY(dialogs_.beeps.empty());
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Dialogs.h"
+
 namespace {
 
 using conversion::LeftName;
@@ -12,7 +14,7 @@ using conversion::RenameFailure;
 std::string WhyLeft(const LeftName& name) {
   switch (name.why.failure) {
     case RenameFailure::kTargetTaken:
-      return "a file named " + name.new_name + " already exists";
+      return "a file named " + widgets::ShownName(name.new_name) + " already exists";
     case RenameFailure::kNameTooLong:
       return "its new name would be too long";
     case RenameFailure::kInvalidName:
@@ -49,7 +51,7 @@ std::string LeftNamesReport(const conversion::RunOutcome& outcome) {
   const int shown = std::min(left, kReportedNamesShown);
   for (int i = 0; i < shown; ++i) {
     const LeftName& name = outcome.left[i];
-    report += "\r\n" + name.name + ": " + WhyLeft(name);
+    report += "\r\n" + widgets::ShownName(name.name) + ": " + WhyLeft(name);
   }
   if (left > shown) report += "\r\nand " + std::to_string(left - shown) + " more";
   return report;

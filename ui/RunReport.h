@@ -13,6 +13,6 @@ inline constexpr int kReportedNamesShown = 20;
 // are, 2 could not be renamed".
 std::string RunEndNotice(const conversion::RunOutcome& outcome);
 
-// The names the run left, each with why, the first kReportedNamesShown of
+// The names the run left, each as a message box shows it, with why, the first kReportedNamesShown of
 // them, then how many more; lines end in CR LF. Empty when none was left.
 std::string LeftNamesReport(const conversion::RunOutcome& outcome);

@@ -20,6 +20,8 @@ namespace widgets {
 
 const char kPathDelimiter = '/';
 
+std::string ShownName(std::string_view name) { return ShownText(name).toStdString(); }
+
 bool NamesExistingFolder(const std::string& folder) {
   struct stat target;
   return !folder.empty() && stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);

@@ -21,6 +21,8 @@ namespace widgets {
 
 const char kPathDelimiter = '\\';
 
+std::string ShownName(std::string_view name) { return std::string(name); }
+
 bool NamesExistingFolder(const std::string& folder) {
   const std::optional<std::wstring> wide_folder = platform::ToWidePath(folder);
   if (!wide_folder || wide_folder->empty()) return false;
