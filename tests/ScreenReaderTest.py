@@ -505,10 +505,8 @@ def run_checks(program):
             if report is not None:
                 break
             bus.pump(0.1)
-        # (The new name is left out here: it reads as garbled text, as the
-        # report's line holds a legacy name and a UTF-8 one in one text.)
-        check(report is not None and "ЏЁ±¬® 00000.txt: a file named " in report.name and
-              report.name.endswith(" already exists"), "the report names the file left and why",
+        check(report is not None and "ЏЁ±¬® 00000.txt: a file named Писмо 00000.txt already "
+              "exists" in report.name, "the report names the file left and why",
               report and report.name)
         if report is not None:
             box = report
