@@ -354,7 +354,7 @@ def run_checks(program):
                        (tree.getChildAtIndex(i) for i in range(min(tree.childCount, 3)))
                        if cell is not None and cell.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
             # Hidden, the header still reaches the bus through Qt 6.4: named, not numbered.
-            check(headers in ([], ["Folder"]), "the tree's hidden header is named Folder", headers)
+            check(headers == ["Folder"], "the tree's hidden header is named Folder", headers)
             bus.clear()
             xdotool("windowfocus", "--sync", picker_window, "key", "Right")
             expanded = bus.find_event(lambda e: e["type"] == "object:state-changed:expanded" and
