@@ -34,8 +34,7 @@ const testing_support::LegacyLetterRule legacy_letter_rule;
 // The system's own picker; the message box and the sound only recorded.
 class NativePickerOnly final : public widgets::SystemDialogs {
  public:
-  int MessageBox(const widgets::TForm*, const std::string&, const std::string&,
-                 unsigned) override {
+  int MessageBox(const widgets::TForm*, const std::string&, const std::string&, unsigned) override {
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string& title,
@@ -114,6 +113,7 @@ class FolderPickerTest : public QObject {
   void opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut();
   void legacyFolderChosenInTheTreeListsAndConverts();
   void folderWithoutFoldersStaysClosed();
+  void pathLineTabbedToIsSelectedOnceFocused();
   void typedPaths_data();
   void typedPaths();
   void legacyFolderTypedByItsShownNameListsAndConverts();
@@ -239,6 +239,19 @@ void FolderPickerTest::folderWithoutFoldersStaysClosed() {
     QCOMPARE(special->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
     QTest::keyClick(tree, Qt::Key_Left);
     QCOMPARE(PathOf(tree->currentItem()), Bare(*folder_));
+  });
+}
+
+// Tabbed to, the path line takes the focus first and selects its text after,
+// so that a screen reader hears the line's label before its selected text.
+void FolderPickerTest::pathLineTabbedToIsSelectedOnceFocused() {
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    QLineEdit* line = PathLineOf(picker);
+    QTest::keyClick(TreeOf(picker), Qt::Key_Tab);
+    QVERIFY(line->hasFocus());
+    QVERIFY(!line->hasSelectedText());
+    QTRY_COMPARE(line->selectedText(), line->text());
+    QVERIFY(!line->text().isEmpty());
   });
 }
 

@@ -380,7 +380,15 @@ def run_checks(program):
                              skip_roles=(pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE))
         check(path_line is not None and path_line.name == "Folder:", "the path line is named")
         bus.clear()
-        xdotool("windowfocus", "--sync", picker_window, "key", "Tab", "ctrl+a")
+        xdotool("windowfocus", "--sync", picker_window, "key", "Tab")
+        # Heard focused first, by its label, and only then selected.
+        bus.find_event(lambda e: e["source"] == path_line and
+                       e["type"] == "object:text-selection-changed")
+        line_events = [e["type"] for e in bus.events if e["source"] == path_line]
+        check(line_events and line_events[0] in ("focus:", "object:state-changed:focused") and
+              "object:text-selection-changed" in line_events,
+              "the path line is heard focused, then selected", line_events)
+        xdotool("key", "ctrl+a")
         xdotool("type", "--delay", "5", "/no such folder")
         xdotool("key", "Return")
         refused = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_NOTIFICATION and

@@ -169,7 +169,7 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
     : QDialog(parent),
       files_(std::make_unique<platform::PosixFileSystem>()),
       tree_(new QTreeWidget(this)),
-      path_line_(new QLineEdit(this)),
+      path_line_(new LineEdit(this)),
       message_(new QLabel(this)) {
   setObjectName("folderPicker");
   setWindowTitle(title);

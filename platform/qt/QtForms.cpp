@@ -1,5 +1,7 @@
 // The window classes over Qt Widgets: each control is one QWidget placed by
 // absolute geometry, as the form's fixed layout asks.
+#include "QtForms.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -31,7 +33,6 @@
 #include "Accessibility.h"
 #include "Forms.h"
 #include "ProgramIcon.h"
-#include "QtForms.h"
 #include "ShownText.h"
 
 namespace widgets {
@@ -870,29 +871,6 @@ void MemoWidget::LinesChanged() {
   QAccessible::updateAccessibility(&changed);
 }
 
-// A single-line edit's view. Tabbed to, Qt 6.4's line edit selects its whole
-// text and tells screen readers of the selection and the caret before it
-// tells them it has the focus, so a reader says the text and "selected"
-// before the field's label, and "unselected" as the focus leaves. A
-// read-only field, whose text nobody types over, takes the focus as a click
-// gives it: selecting nothing.
-class EditWidget final : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-
- protected:
-  void focusInEvent(QFocusEvent* event) override {
-    const Qt::FocusReason reason = event->reason();
-    if (!isReadOnly() || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
-                          reason != Qt::ShortcutFocusReason)) {
-      QLineEdit::focusInEvent(event);
-      return;
-    }
-    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-    QLineEdit::focusInEvent(&plain);
-  }
-};
-
 // The progress bar's view. It is drawn when its drawn length changes and no
 // oftener, which keeps a step a file cheap on a folder of many files; screen
 // readers hear of its value a tenth of the way at a time, since an event a
@@ -1082,7 +1060,7 @@ void TLabel::SetFocusControl(TWinControl& control) {
 
 // --- TEdit ---
 
-TEdit::TEdit(TWinControl& parent) : TWinControl(Wrap(new EditWidget(WidgetOf(parent)))) {}
+TEdit::TEdit(TWinControl& parent) : TWinControl(Wrap(new LineEdit(WidgetOf(parent)))) {}
 
 void TEdit::SetText(const std::string& text) {
   text_ = text;
