@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FileSystem.h"
-#include "Forms.h"
 #include "NameRule.h"
+#include "Forms.h"
 
 class TfmMain final : public widgets::TForm {
  public:
