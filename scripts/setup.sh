@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a need asks for: "window" (building and running
 # the program), or "all" (that, and everything the tests, benchmarks, fuzzers
-# and packages need; the default). Idempotent: it asks apt for nothing when
-# every package is already there.
+# and packages need; the default); ZAMBLIX_WITH_ORCA=1 adds the screen reader
+# Orca. Idempotent: it asks apt for nothing when every package is already there.
 # Usage: scripts/setup.sh [window|all]
 set -euo pipefail
 
@@ -73,6 +73,9 @@ sudo=()
 
 packages=("${window_packages[@]}")
 [ "$need" = window ] || packages+=("${test_packages[@]}")
+# Orca, to hear a whole job (scripts/orca-transcript.py): no test needs it, and
+# it brings a speech stack, so only when asked for.
+if [ "${ZAMBLIX_WITH_ORCA:-0}" = 1 ]; then packages+=(orca); fi
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

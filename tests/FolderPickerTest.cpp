@@ -14,14 +14,14 @@
 #include <functional>
 #include <optional>
 
-#include "LegacyLetterRule.h"
-#include "SystemFileSystem.h"
 #include "Dialogs.h"
 #include "FolderPicker.h"
+#include "LegacyLetterRule.h"
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "PosixFileSystem.h"
 #include "ShownText.h"
+#include "SystemFileSystem.h"
 #include "TempFolder.h"
 
 using testing_support::TempFolder;
@@ -34,8 +34,7 @@ const testing_support::LegacyLetterRule legacy_letter_rule;
 // The system's own picker; the message box and the sound only recorded.
 class NativePickerOnly final : public widgets::SystemDialogs {
  public:
-  int MessageBox(const widgets::TForm*, const std::string&, const std::string&,
-                 unsigned) override {
+  int MessageBox(const widgets::TForm*, const std::string&, const std::string&, unsigned) override {
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string& title,
@@ -113,6 +112,8 @@ class FolderPickerTest : public QObject {
 
   void opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut();
   void legacyFolderChosenInTheTreeListsAndConverts();
+  void folderWithoutFoldersStaysClosed();
+  void pathLineTabbedToIsSelectedOnceFocused();
   void typedPaths_data();
   void typedPaths();
   void legacyFolderTypedByItsShownNameListsAndConverts();
@@ -223,6 +224,35 @@ void FolderPickerTest::legacyFolderChosenInTheTreeListsAndConverts() {
   QCOMPARE(form_->mmFiles.Line(0), "А.txt");
   QVERIFY(std::filesystem::exists(folder_->Path("Архив/\x8F\xA0/А.txt")));
   QCOMPARE(dialogs_.beeps.size(), 1u);
+}
+
+// Right on a folder found to hold no folders leaves it closed, never "open"
+// and empty, so that Left goes on to its parent.
+void FolderPickerTest::folderWithoutFoldersStaysClosed() {
+  Browse(folder_->Text() + "special/", [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QTreeWidgetItem* special = tree->currentItem();
+    QCOMPARE(PathOf(special), folder_->Path("special"));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QCOMPARE(tree->currentItem(), special);
+    QVERIFY(!special->isExpanded());
+    QCOMPARE(special->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QTest::keyClick(tree, Qt::Key_Left);
+    QCOMPARE(PathOf(tree->currentItem()), Bare(*folder_));
+  });
+}
+
+// Tabbed to, the path line takes the focus first and selects its text after,
+// so that a screen reader hears the line's label before its selected text.
+void FolderPickerTest::pathLineTabbedToIsSelectedOnceFocused() {
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    QLineEdit* line = PathLineOf(picker);
+    QTest::keyClick(TreeOf(picker), Qt::Key_Tab);
+    QVERIFY(line->hasFocus());
+    QVERIFY(!line->hasSelectedText());
+    QTRY_COMPARE(line->selectedText(), line->text());
+    QVERIFY(!line->text().isEmpty());
+  });
 }
 
 void FolderPickerTest::typedPaths_data() {

@@ -10,6 +10,7 @@
 #include <shlwapi.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -386,6 +387,48 @@ TEST_F(Win32WindowTest, ALongNameIsOneLineOfTheList) {
   const LONG_PTR style = GetWindowLongPtrA(memo_, GWL_STYLE);
   EXPECT_NE(style & WS_VSCROLL, 0);
   EXPECT_EQ(style & WS_HSCROLL, 0);
+}
+
+// The list is the system's read-only edit: Shift with the arrows selects,
+// Ctrl+Insert and Ctrl+C copy the selection, one line a name.
+TEST_F(Win32WindowTest, TheListsTextIsSelectedAndCopiedByKeys) {
+  folder_.AddFile("a.txt");
+  folder_.AddFile("b.txt");
+  BrowseTo(folder_.Text());
+  SetFocus(memo_);
+  // The keys a message reads as held, as the user holds them.
+  const auto hold = [](std::initializer_list<int> keys, bool held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (const int key : keys) state[key] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+  };
+  const auto clipboard = [] {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+      text = static_cast<const wchar_t*>(GlobalLock(data));
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+  };
+
+  hold({VK_SHIFT}, true);
+  Press(VK_DOWN);
+  hold({VK_SHIFT}, false);
+  hold({VK_CONTROL}, true);
+  Press(VK_INSERT);
+  hold({VK_CONTROL}, false);
+  EXPECT_EQ(clipboard(), L"a.txt\r\n");
+
+  hold({VK_SHIFT}, true);
+  Press(VK_END);
+  hold({VK_SHIFT}, false);
+  hold({VK_CONTROL}, true);
+  Press('C');
+  hold({VK_CONTROL}, false);
+  EXPECT_EQ(clipboard(), L"a.txt\r\nb.txt");
 }
 
 TEST_F(Win32WindowTest, TheApplicationsWindowCarriesTheTitleAndTheTaskBarButton) {

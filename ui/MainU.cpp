@@ -26,7 +26,7 @@ const char kAboutText[] =
     "https://quinterel.example.org\r\n"
     "zamblix@example.org";
 
-// What a screen reader says of the list once it was filled.
+// How many lines a list holds, as a screen reader hears it.
 std::string LinesListed(int count) {
   return std::to_string(count) + (count == 1 ? " line listed" : " lines listed");
 }
@@ -167,7 +167,10 @@ void TfmMain::btnBrowseClick() {
   mmFiles.ClearLines();
   mmFiles.SetLines(ListFiles(folder_text));
   btnConvert.SetFocus();
-  Announce("Folder " + folder_text + ", " + LinesListed(mmFiles.LineCount()));
+  // An empty folder text lists the current folder: the notice names it.
+  const std::string listed = folder_text.empty() ? widgets::CurrentFolderText() : folder_text;
+  Announce((listed.empty() ? std::string("The current folder") : "Folder " + listed) + ", " +
+           ListedFiles(folder_text));
 }
 
 void TfmMain::btnConvertClick() {
@@ -187,6 +190,15 @@ void TfmMain::btnConvertClick() {
     widgets::Dialogs().MessageBox(this, LeftNamesReport(*outcome), widgets::Application->Title(),
                                   widgets::kMbOk | widgets::kMbIconWarning);
   }
+}
+
+std::string TfmMain::ListedFiles(const std::string& folder_text) {
+  // The placeholder alone stands for no file, unless a file has its name.
+  if (mmFiles.LineCount() == 1 && mmFiles.Line(0) == conversion::kNoFilesEntry &&
+      !file_system_.NamesExistingFile(folder_text + conversion::kNoFilesEntry)) {
+    return "no files found";
+  }
+  return LinesListed(mmFiles.LineCount());
 }
 
 std::vector<std::string> TfmMain::ListFiles(const std::string& folder_text) {

@@ -2,10 +2,13 @@
 // folder picker, and the freedesktop sound theme through libcanberra.
 #include <canberra.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <cerrno>
+#include <cstring>
 
 #include "Dialogs.h"
 #include "FolderPicker.h"
@@ -22,6 +25,17 @@ std::string ShownName(std::string_view name) { return ShownText(name).toStdStrin
 bool NamesExistingFolder(const std::string& folder) {
   struct stat target;
   return !folder.empty() && stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+std::string CurrentFolderText() {
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  if (!folder.ends_with(kPathDelimiter)) folder += kPathDelimiter;
+  return folder;
 }
 
 namespace {

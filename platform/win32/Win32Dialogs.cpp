@@ -30,6 +30,24 @@ bool NamesExistingFolder(const std::string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string CurrentFolderText() {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0) return std::string();
+    if (length < folder.size()) {
+      folder.resize(length);
+      break;
+    }
+    folder.resize(length);  // the size it needs, its terminator counted
+  }
+  std::optional<std::string> text = platform::ToAnsiExact(folder);
+  if (!text) return std::string();
+  // The last character, not byte: a double-byte character may end in 0x5C.
+  if (folder.back() != L'\\') *text += kPathDelimiter;
+  return *text;
+}
+
 namespace {
 
 // What the browse dialog's callback needs once the dialog is up.
