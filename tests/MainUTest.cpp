@@ -521,7 +521,7 @@ void MainWindowTest::convertReportsTheNamesItLeft() {
 
 void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   using conversion::RenameFailure;
-  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2};
+  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2, .left = {}};
   for (int i = 0; i < 22; ++i) {
     outcome.left.push_back({"n" + std::to_string(i), "m", {RenameFailure::kNoPermission, {}}});
   }
@@ -540,7 +540,7 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   QCOMPARE(RunEndNotice(outcome),
            std::string("Conversion finished, 5 renamed, 2 left as they are, 22 could not be renamed"));
 
-  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1}), std::string());
+  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1, .unchanged = 0, .left = {}}), std::string());
   QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
 }
 
