@@ -11,4 +11,9 @@ namespace platform {
 bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
                      long name_max = -1);
 
+// True when target may be a name in target_folder, where source is a name:
+// measured in that file system's units, as RenameNoReplace measures it.
+bool NameFitsFolder(const char* source, int target_folder, const char* target,
+                    long name_max = -1);
+
 }  // namespace platform
