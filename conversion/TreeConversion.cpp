@@ -159,6 +159,10 @@ void TreeConversion::Rename(const std::string& folder_text, std::string_view nam
   }
   const std::string from = folder_text + std::string(name);
   const std::string to = folder_text + *new_name;
+  if (options_.apply && !listener_.Renaming(from, to)) {
+    counts_.stopped = true;
+    return;
+  }
   const RenameResult result =
       options_.apply ? file_system_.Rename(from, to) : Preview(from, to, *new_name);
   if (result) {

@@ -51,6 +51,9 @@ enum class TreeNote {
 class TreeListener {
  public:
   virtual ~TreeListener() = default;
+  // The entry at from is about to be renamed to; false keeps it and stops the
+  // walk. Only where renames are done.
+  virtual bool Renaming(const std::string& from, const std::string& to) = 0;
   // The entry at from was renamed to, or would be renamed, the path to.
   virtual void Changed(const std::string& from, const std::string& to) = 0;
   // The entry at from keeps its name, which should become to, for why.

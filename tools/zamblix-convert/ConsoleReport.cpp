@@ -66,16 +66,21 @@ ConsoleReport::ConsoleReport(bool apply, RunLog* log, bool keep_backslash)
 
 ConsoleReport::~ConsoleReport() { Flush(); }
 
+bool ConsoleReport::Renaming(const std::string& from, const std::string& to) {
+  if (log_ == nullptr) return true;
+  if (!log_failed_ && log_->Write(log_prefix_ + from, log_prefix_ + to)) return true;
+  log_failed_ = true;
+  Error("the log cannot be written: stopped before " + Shown(from) + " → " + Shown(to));
+  return false;
+}
+
 void ConsoleReport::Changed(const std::string& from, const std::string& to) {
-  if (log_ != nullptr && !log_failed_ && !log_->Write(log_prefix_ + from, log_prefix_ + to)) {
-    log_failed_ = true;
-    Error("the log cannot be written: stopped after " + Shown(from) + " → " + Shown(to));
-  }
   Out(Shown(from) + " → " + Shown(to) + '\n');
 }
 
 void ConsoleReport::Left(const std::string& from, const std::string& to,
                          const conversion::RenameResult& why) {
+  if (apply_ && log_ != nullptr) log_->WriteNotDone(log_prefix_ + from, log_prefix_ + to);
   Error(std::string(apply_ ? "left " : "would be left ") + Shown(from) + " → " + Shown(to) +
         ": " + ReasonOf(why));
 }

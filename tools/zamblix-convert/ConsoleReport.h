@@ -20,6 +20,7 @@ class ConsoleReport final : public conversion::TreeListener {
   ConsoleReport(bool apply, RunLog* log, bool keep_backslash);
   ~ConsoleReport() override;
 
+  bool Renaming(const std::string& from, const std::string& to) override;
   void Changed(const std::string& from, const std::string& to) override;
   void Left(const std::string& from, const std::string& to,
             const conversion::RenameResult& why) override;
@@ -34,8 +35,6 @@ class ConsoleReport final : public conversion::TreeListener {
   // What makes the paths reported from now on full paths in the log: the
   // current folder's text for relative ones, else nothing.
   void SetLogPrefix(std::string prefix) { log_prefix_ = std::move(prefix); }
-  // True when the log could not be written and the run stopped for it.
-  bool LogFailed() const { return log_failed_; }
 
  private:
   std::string Shown(const std::string& path) const;

@@ -1,7 +1,10 @@
 // RunLog and ReadLog. A log line is "OLD<TAB>NEW", each path's text escaped
-// (EscapedText); lines starting with '#' say what the file is and are skipped.
+// (EscapedText); "!OLD<TAB>NEW" takes back the last such line (a full path
+// never starts with '!'); lines starting with '#' say what the file is.
 #include "RunLog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -14,7 +17,8 @@ namespace {
 
 constexpr char kHeader[] =
     "# zamblix-convert: renames done, one a line: old path, a tab, new path;"
-    " \\xNN is the byte NN, \\\\ a backslash. Undo with: zamblix-convert --apply --undo FILE\n";
+    " \\xNN is the byte NN, \\\\ a backslash; a line starting with '!' was not done."
+    " Undo with: zamblix-convert --apply --undo FILE\n";
 
 // The bytes of one path of a log line; nothing when it is no escaped path.
 std::optional<std::string> PathOf(std::string_view escaped) {
@@ -36,8 +40,16 @@ RunLog::~RunLog() {
 }
 
 bool RunLog::Write(const std::string& from, const std::string& to) {
-  const std::string line =
-      Escaped(platform::NameText(from)) + '\t' + Escaped(platform::NameText(to)) + '\n';
+  return WriteLine(Escaped(platform::NameText(from)) + '\t' + Escaped(platform::NameText(to)) +
+                   '\n');
+}
+
+bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
+  return WriteLine('!' + Escaped(platform::NameText(from)) + '\t' +
+                   Escaped(platform::NameText(to)) + '\n');
+}
+
+bool RunLog::WriteLine(const std::string& line) {
   return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
 }
 
@@ -68,6 +80,8 @@ LoggedRenames ReadLog(const std::string& path) {
     ++line_number;
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty() || line.starts_with('#')) continue;
+    const bool not_done = line.starts_with('!');
+    if (not_done) line.remove_prefix(1);
     const std::size_t tab = line.find('\t');
     std::optional<std::string> from;
     std::optional<std::string> to;
@@ -80,7 +94,14 @@ LoggedRenames ReadLog(const std::string& path) {
       logged.error = "line " + std::to_string(line_number) + " is not a line of a log";
       return logged;
     }
-    logged.renames.emplace_back(std::move(*from), std::move(*to));
+    if (!not_done) {
+      logged.renames.emplace_back(std::move(*from), std::move(*to));
+      continue;
+    }
+    // Another run writing to the same log may have put lines between.
+    const auto taken_back = std::find(logged.renames.rbegin(), logged.renames.rend(),
+                                      std::make_pair(*from, *to));
+    if (taken_back != logged.renames.rend()) logged.renames.erase(std::next(taken_back).base());
   }
   return logged;
 }

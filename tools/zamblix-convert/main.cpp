@@ -192,10 +192,13 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
   std::unordered_map<std::string, std::string> folder_on_disk;  // folder text: where it is now
   const auto on_disk = [&](const std::string& path) {
     if (options.apply || folder_on_disk.empty()) return path;
-    const std::string folder_text = FolderTextOf(tree, path);
-    const auto found = folder_on_disk.find(folder_text);
-    return found == folder_on_disk.end() ? path
-                                         : found->second + path.substr(folder_text.size());
+    // The nearest folder above path that the dry run put back.
+    for (std::string folder_text = FolderTextOf(tree, path); !folder_text.empty();
+         folder_text = FolderTextOf(tree, folder_text.substr(0, folder_text.size() - 1))) {
+      const auto found = folder_on_disk.find(folder_text);
+      if (found != folder_on_disk.end()) return found->second + path.substr(folder_text.size());
+    }
+    return path;
   };
   for (auto line = logged.renames.rbegin(); line != logged.renames.rend(); ++line) {
     ++done;
@@ -206,6 +209,10 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
     const auto& [old_path, new_path] = *line;
     const std::string from = on_disk(new_path);
     const std::string to = on_disk(old_path);
+    if (options.apply && !report.Renaming(new_path, old_path)) {
+      counts.stopped = true;
+      break;
+    }
     const conversion::RenameResult result =
         options.apply ? file_system.Rename(from, to) : tree.PreviewRename(from, to);
     conversion::ReadResult why;
@@ -214,13 +221,13 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
       report.Changed(new_path, old_path);
       if (!options.apply) folder_on_disk[old_path + tree.Separator()] = from + tree.Separator();
     } else if (result.failure == conversion::RenameFailure::kGone && tree.KindOf(to, why)) {
-      ++already_back;  // an earlier undo, or a run stopped before this rename
+      ++already_back;  // an earlier undo, or a run killed before this rename
+      if (options.apply && options.log) log.WriteNotDone(new_path, old_path);
     } else {
       counts.CountLeft(result.failure);
       report.Left(new_path, old_path, result);
     }
   }
-  if (report.LogFailed()) counts.stopped = true;
   report.Summary(counts, true, already_back);
   return counts.Left() == 0 && !counts.stopped ? kAllChanged : kSomeLeft;
 }
