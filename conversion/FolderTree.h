@@ -67,7 +67,8 @@ class FolderTree {
   virtual std::size_t NameStart(std::string_view path) const = 0;
 
   // Opens the folder folder_text (with its trailing separator) and, when enter
-  // agrees on seeing its identity, visits its entries, links never followed.
+  // agrees on seeing its identity, visits its entries, links never followed,
+  // and holds the folder until Leave.
   // A link in folder_text's place is followed only when follow_link is set
   // (for a folder the user named), else refused as kNotAFolder.
   virtual ReadResult ReadFolder(const std::string& folder_text, bool follow_link,
@@ -79,6 +80,15 @@ class FolderTree {
 
   // Where the link at path leads.
   virtual LinkTarget FollowLink(const std::string& path) = 0;
+
+  // Renames as FileSystem::Rename(from, to) does, with the same never-replacing
+  // rename, in the folder ReadFolder read where it is still held: no path walk
+  // per file, and the rename lands in the folder read even if it was moved.
+  virtual RenameResult Rename(const std::string& from, const std::string& to) = 0;
+
+  // Lets go of the folder folder_text, once its entries and the names of its
+  // subfolders are done.
+  virtual void Leave(const std::string& folder_text) = 0;
 
   // What FileSystem::Rename(from, to) would meet now, without renaming: a
   // taken target, a name too long, no permission, or nothing in the way.

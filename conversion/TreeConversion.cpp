@@ -45,8 +45,7 @@ void TreeConversion::ConvertFolder(const std::string& folder_text) {
   Listing listing;
   if (Read(folder_text, true, listing) != Outcome::kEntered) return;
   ConvertListed(folder_text, listing);
-  open_folders_.pop_back();
-  progress_.pop_back();
+  Leave(folder_text);
 }
 
 void TreeConversion::ConvertEntry(const std::string& folder_text, std::string_view name) {
@@ -124,8 +123,7 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
     const Outcome outcome = Read(subfolder_text, false, below);
     if (outcome == Outcome::kEntered) {
       ConvertListed(subfolder_text, below);
-      open_folders_.pop_back();
-      progress_.pop_back();
+      Leave(subfolder_text);
     }
     // Its name last, after everything below it, which is reached through it.
     // A folder not entered (another file system, a loop) is a mount point,
@@ -137,6 +135,12 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
     }
     ++progress_.back().first;
   }
+}
+
+void TreeConversion::Leave(const std::string& folder_text) {
+  tree_.Leave(folder_text);
+  open_folders_.pop_back();
+  progress_.pop_back();
 }
 
 void TreeConversion::NoteLinkLoop(const std::string& path) {
@@ -164,7 +168,7 @@ void TreeConversion::Rename(const std::string& folder_text, std::string_view nam
     return;
   }
   const RenameResult result =
-      options_.apply ? file_system_.Rename(from, to) : Preview(from, to, *new_name);
+      options_.apply ? tree_.Rename(from, to) : Preview(from, to, *new_name);
   if (result) {
     ++counts_.changed;
     listener_.Changed(from, to);

@@ -98,6 +98,8 @@ class TreeConversion {
   // another file system. named: a folder the user named, reached even through a link.
   Outcome Read(const std::string& folder_text, bool named, Listing& listing);
   void ConvertListed(const std::string& folder_text, const Listing& listing);
+  // Done with folder_text, which Read entered.
+  void Leave(const std::string& folder_text);
   void NoteLinkLoop(const std::string& path);
   // Renames, or previews the rename of, name in folder_text.
   void Rename(const std::string& folder_text, std::string_view name);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "RenameNoReplace.h"
 #include "SystemFolderTree.h"
@@ -72,24 +73,31 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
   const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
                                             (follow_link ? 0 : O_NOFOLLOW));
   if (folder < 0) return ReadFailedWith(errno);
-  struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-  };
-  const std::unique_ptr<DIR, DirCloser> dir(fdopendir(folder));
-  if (!dir) {
+  DIR* dir = fdopendir(folder);
+  if (dir == nullptr) {
     const int error = errno;
     close(folder);
     return ReadFailedWith(error);
   }
   struct stat own;
-  if (fstat(folder, &own) != 0) return ReadFailedWith(errno);
-  if (!enter({static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)})) {
+  if (fstat(folder, &own) != 0) {
+    const int error = errno;
+    closedir(dir);
+    return ReadFailedWith(error);
+  }
+  const auto device = static_cast<std::uint64_t>(own.st_dev);
+  if (!enter({device, static_cast<std::uint64_t>(own.st_ino)})) {
+    closedir(dir);
     return {};
   }
+  int error = 0;
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(dir.get());
-    if (entry == nullptr) break;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     EntryKind kind;
@@ -102,8 +110,54 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
     }
     visit(name, kind, name[0] == '.');
   }
-  if (errno != 0) return ReadFailedWith(errno);
-  return {};
+  if (error != 0 || held_.size() >= kMostHeld) {
+    closedir(dir);
+  } else {
+    held_.push_back({folder_text, dir, device});
+  }
+  return error != 0 ? ReadFailedWith(error) : ReadResult{};
+}
+
+PosixFolderTree::~PosixFolderTree() {
+  for (const HeldFolder& held : held_) closedir(held.dir);
+}
+
+conversion::RenameResult PosixFolderTree::Rename(const std::string& from, const std::string& to) {
+  const std::size_t start = NameStart(from);
+  if (start == from.size() || NameStart(to) != start || to.size() == start ||
+      to.compare(0, start, from, 0, start) != 0) {
+    return RenameResultOf(EINVAL);
+  }
+  const std::string_view folder_text(from.data(), start);
+  const char* from_name = from.c_str() + start;
+  const char* to_name = to.c_str() + start;
+  for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+    if (held->folder_text != folder_text) continue;
+    const int folder = dirfd(held->dir);
+    if (RenameNoReplace(folder, from_name, folder, to_name, NameMax(held->device, folder))) {
+      return {};
+    }
+    return RenameResultOf(errno);
+  }
+  const std::string path = folder_text.empty() ? "." : std::string(folder_text);
+  const int folder = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return RenameResultOf(errno == EACCES ? EACCES : ENOENT);
+  const bool renamed = RenameNoReplace(folder, from_name, folder, to_name);
+  const int error = errno;
+  close(folder);
+  return renamed ? conversion::RenameResult{} : RenameResultOf(error);
+}
+
+void PosixFolderTree::Leave(const std::string& folder_text) {
+  if (held_.empty() || held_.back().folder_text != folder_text) return;
+  closedir(held_.back().dir);
+  held_.pop_back();
+}
+
+long PosixFolderTree::NameMax(std::uint64_t device, int folder) {
+  const auto [known, added] = name_max_.try_emplace(device, -1);
+  if (added) known->second = fpathconf(folder, _PC_NAME_MAX);
+  return known->second;
 }
 
 std::optional<EntryKind> PosixFolderTree::KindOf(const std::string& path, ReadResult& why) {

@@ -350,6 +350,26 @@ bool RenameNoReplace(int folder, const char* source, int target_folder, const ch
   return DropOldName(folder, source, target_folder, target, *linked);
 }
 
+conversion::RenameResult RenameResultOf(int error) {
+  using conversion::RenameFailure;
+  switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return {RenameFailure::kTargetTaken, {}};
+    case ENAMETOOLONG:
+      return {RenameFailure::kNameTooLong, {}};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return {RenameFailure::kNoPermission, {}};
+    case ENOENT:
+    case ENOTDIR:
+      return {RenameFailure::kGone, {}};
+    default:
+      return {RenameFailure::kRefused, std::strerror(error)};
+  }
+}
+
 bool NameFitsFolder(const char* source, int target_folder, const char* target, long name_max) {
   return FitsFolder(source, target_folder, target, name_max);
 }

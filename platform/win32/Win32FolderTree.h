@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FolderTree.h"
+#include "Win32FileSystem.h"
 
 namespace platform {
 
@@ -20,7 +21,15 @@ class Win32FolderTree final : public conversion::FolderTree {
   std::optional<conversion::EntryKind> KindOf(const std::string& path,
                                               conversion::ReadResult& why) override;
   conversion::LinkTarget FollowLink(const std::string& path) override;
+  // MoveFileW by paths, as Win32FileSystem renames; no folder is held.
+  conversion::RenameResult Rename(const std::string& from, const std::string& to) override {
+    return files_.Rename(from, to);
+  }
+  void Leave(const std::string&) override {}
   conversion::RenameResult PreviewRename(const std::string& from, const std::string& to) override;
+
+ private:
+  Win32FileSystem files_;
 };
 
 }  // namespace platform

@@ -173,8 +173,11 @@ void ConsoleReport::Flush() {
 void ConsoleReport::DrawProgress(std::uint64_t entries_done, double fraction_done) {
   Flush();
   const double seconds = std::chrono::duration<double>(last_drawn_ - start_).count();
-  std::string line = "\r" + std::to_string(entries_done) + " names, " +
-                     std::to_string(static_cast<std::uint64_t>(entries_done / seconds)) + "/s";
+  std::string line(1, '\r');
+  line += std::to_string(entries_done);
+  line += " names, ";
+  line += std::to_string(static_cast<std::uint64_t>(entries_done / seconds));
+  line += "/s";
   if (fraction_done > 0.01) {
     const auto left = static_cast<std::uint64_t>(seconds * (1 - fraction_done) / fraction_done);
     char time_left[64];

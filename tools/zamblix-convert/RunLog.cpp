@@ -27,6 +27,16 @@ std::optional<std::string> PathOf(std::string_view escaped) {
   return platform::NameBytes(*text);
 }
 
+// A log line: mark, then from and to, escaped, between them a tab.
+std::string Line(const char* mark, const std::string& from, const std::string& to) {
+  std::string line = mark;
+  line += Escaped(platform::NameText(from));
+  line += '\t';
+  line += Escaped(platform::NameText(to));
+  line += '\n';
+  return line;
+}
+
 }  // namespace
 
 bool RunLog::Open(const std::string& path) {
@@ -40,13 +50,11 @@ RunLog::~RunLog() {
 }
 
 bool RunLog::Write(const std::string& from, const std::string& to) {
-  return WriteLine(Escaped(platform::NameText(from)) + '\t' + Escaped(platform::NameText(to)) +
-                   '\n');
+  return WriteLine(Line("", from, to));
 }
 
 bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
-  return WriteLine('!' + Escaped(platform::NameText(from)) + '\t' +
-                   Escaped(platform::NameText(to)) + '\n');
+  return WriteLine(Line("!", from, to));
 }
 
 bool RunLog::WriteLine(const std::string& line) {

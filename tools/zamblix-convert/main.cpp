@@ -66,7 +66,10 @@ void Fail(const std::string& message) {
 }
 
 std::string ShownPath(const std::string& path) {
-  return "'" + platform::NameText(path) + "'";
+  std::string shown(1, '\'');
+  shown += platform::NameText(path);
+  shown += '\'';
+  return shown;
 }
 
 std::string ReasonOf(const conversion::ReadResult& why) {
