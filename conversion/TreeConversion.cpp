@@ -125,14 +125,11 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
       ConvertListed(subfolder_text, below);
       Leave(subfolder_text);
     }
-    // Its name last, after everything below it, which is reached through it.
-    // A folder not entered (another file system, a loop) is a mount point,
-    // which keeps its name; one that could not be read still has a name.
-    if (counts_.stopped) return;
-    if (outcome != Outcome::kNotEntered) {
-      if (!Step()) return;
-      Rename(folder_text, name);
-    }
+    // Its name last, after everything below it, which is reached through it;
+    // also where it was not entered or read, as its name is still in this
+    // folder (a mount point's rename is refused, and reported, as busy).
+    if (counts_.stopped || !Step()) return;
+    Rename(folder_text, name);
     ++progress_.back().first;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -281,6 +282,47 @@ TEST_F(ConvertToolTest, LinkLoopsAndAnUnreadableFolderAreReportedAndTheRestConve
                              {"closed", "closed"},
                              {"closed/" + kBill + ".txt", "closed/" + kBill + ".txt"},
                              {"Договор.doc", kContract + ".doc"}}));
+}
+
+// A mount inside the tree: another file system is not entered unless asked;
+// a folder mounted again below itself is a loop, not entered. A mount point
+// cannot be renamed: it is left, and said so. Mounting takes root: elsewhere
+// the test says so and skips.
+TEST_F(ConvertToolTest, OtherFileSystemsAndBindMountLoopsAreNotEnteredUnlessAsked) {
+  AddFolder(kArchive);
+  AddFolder(kDocuments);
+  AddFolder("again");
+  if (mount("tmpfs", Path(kArchive).c_str(), "tmpfs", 0, nullptr) != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs (" << strerror(errno) << "): mounting takes root";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount_tmpfs{Path(kArchive)};
+  AddFile(kArchive + "/" + kLetter + ".txt");
+  AddFile(kDocuments + "/" + kBill + ".txt");
+  ASSERT_EQ(mount(tree_.Text().c_str(), Path("again").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << strerror(errno);
+  Unmount unmount_loop{Path("again")};
+
+  const Outcome outcome = Run({"--apply", "-r", tree_.Text()});
+
+  const std::string busy = "zamblix-convert: left " + tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2 → " +
+                           tree_.Text() + "Архив: " + strerror(EBUSY) + "\n";
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "zamblix-convert: not entered " + tree_.Text() +
+                             "again/: a folder above it again (a loop)\n" +
+                             "zamblix-convert: not entered " + tree_.Text() +
+                             "\\x80\\xB0\\xB5\\xA8\\xA2/: another file system"
+                             " (--cross-mounts enters it)\n" + busy);
+  EXPECT_TRUE(std::filesystem::exists(Path(kArchive + "/" + kLetter + ".txt")));
+  EXPECT_TRUE(std::filesystem::exists(Path("Документи/Сметка.txt")));
+
+  const Outcome across = Run({"--apply", "-r", "--cross-mounts", tree_.Text()});
+  EXPECT_EQ(across.status, 1);
+  EXPECT_EQ(across.err, "zamblix-convert: not entered " + tree_.Text() +
+                            "again/: a folder above it again (a loop)\n" + busy);
+  EXPECT_TRUE(std::filesystem::exists(Path(kArchive + "/Писмо.txt")));
 }
 
 // Names of every kind of byte: DOS bytes with a backslash, a tab, a line
