@@ -62,7 +62,8 @@ ConsoleReport::ConsoleReport(bool apply, RunLog* log, bool keep_backslash)
     : apply_(apply),
       log_(log),
       keep_backslash_(keep_backslash),
-      progress_shown_(platform::IsTerminal(Stream::kError)) {}
+      progress_shown_(platform::IsTerminal(Stream::kError)),
+      output_on_terminal_(platform::IsTerminal(Stream::kOutput)) {}
 
 ConsoleReport::~ConsoleReport() { Flush(); }
 
@@ -165,7 +166,8 @@ void ConsoleReport::Out(const std::string& line) {
 
 void ConsoleReport::Flush() {
   if (output_.empty()) return;
-  ClearProgress();
+  // Standard output on the same terminal would write over the progress line.
+  if (output_on_terminal_) ClearProgress();
   platform::WriteText(Stream::kOutput, output_);
   output_.clear();
 }

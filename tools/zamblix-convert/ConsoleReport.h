@@ -46,7 +46,8 @@ class ConsoleReport final : public conversion::TreeListener {
   const bool apply_;
   RunLog* const log_;
   const bool keep_backslash_;
-  const bool progress_shown_;  // standard error is a terminal
+  const bool progress_shown_;      // standard error is a terminal
+  const bool output_on_terminal_;  // so is standard output
   std::string log_prefix_;
   std::string output_;         // standard output not yet written
   bool progress_on_screen_ = false;
