@@ -136,6 +136,7 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
 
 void TreeConversion::Leave(const std::string& folder_text) {
   tree_.Leave(folder_text);
+  previewed_.erase(folder_text);
   open_folders_.pop_back();
   progress_.pop_back();
 }
@@ -170,8 +171,9 @@ void TreeConversion::Rename(const std::string& folder_text, std::string_view nam
     ++counts_.changed;
     listener_.Changed(from, to);
     if (!options_.apply) {
-      preview_taken_.insert(*new_name);
-      preview_freed_.emplace(name);
+      Previewed& previewed = previewed_[folder_text];
+      previewed.taken.insert(*new_name);
+      previewed.freed.emplace(name);
     }
   } else {
     counts_.CountLeft(result.failure);
@@ -181,16 +183,11 @@ void TreeConversion::Rename(const std::string& folder_text, std::string_view nam
 
 RenameResult TreeConversion::Preview(const std::string& from, const std::string& to,
                                      std::string_view new_name) {
-  const std::string this_folder = to.substr(0, to.size() - new_name.size());
-  if (this_folder != preview_folder_) {
-    preview_folder_ = this_folder;
-    preview_taken_.clear();
-    preview_freed_.clear();
-  }
   const std::string name(new_name);
-  if (preview_taken_.contains(name)) return {RenameFailure::kTargetTaken, {}};
+  const Previewed& before = previewed_[to.substr(0, to.size() - new_name.size())];
+  if (before.taken.contains(name)) return {RenameFailure::kTargetTaken, {}};
   RenameResult result = tree_.PreviewRename(from, to);
-  if (result.failure == RenameFailure::kTargetTaken && preview_freed_.contains(name)) return {};
+  if (result.failure == RenameFailure::kTargetTaken && before.freed.contains(name)) return {};
   return result;
 }
 

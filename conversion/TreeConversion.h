@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -120,10 +121,13 @@ class TreeConversion {
   // For each open folder, parts done and parts in all: its files are one
   // part, each subfolder another.
   std::vector<std::pair<std::size_t, std::size_t>> progress_;
-  // The dry run's folder: names its renames would take and free there.
-  std::string preview_folder_;
-  std::unordered_set<std::string> preview_taken_;
-  std::unordered_set<std::string> preview_freed_;
+  // What the dry run's renames would have done to the names of a folder.
+  struct Previewed {
+    std::unordered_set<std::string> taken;
+    std::unordered_set<std::string> freed;
+  };
+  // By folder text, for the open folders, whose subfolders' names come last.
+  std::unordered_map<std::string, Previewed> previewed_;
 };
 
 }  // namespace conversion

@@ -233,6 +233,29 @@ TEST_F(ConvertToolTest, TakenTargetIsLeftAndListedWithExitStatusOne) {
   EXPECT_EQ(Contents(Path("Договор.doc")), "modern");
 }
 
+// Two names that would become one: the raw DOS bytes of a word, a folder,
+// and the same bytes as Windows wrote them (read through Windows-1251), a
+// file. The file comes first; the folder, whose name comes after everything
+// below it, is left, and the dry run foresees it as the real run finds it.
+TEST_F(ConvertToolTest, DryRunForeseesTwoNamesBecomingOne) {
+  const std::string read_through_1251 = "\xE2\x80\x9E\xC2\xAE\xD0\x88\xC2\xAE\xD1\x9E\xC2\xAE\xC2\xB0";  // „®Ј®ў®°
+  AddFolder(kContract);
+  AddFile(kContract + "/" + kLetter + ".txt");
+  AddFile(read_through_1251);
+
+  const Outcome dry = Run({"-r", tree_.Text()});
+  const Outcome applied = Run({"--apply", "-r", tree_.Text()});
+
+  const std::string left = tree_.Text() + "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0 → " + tree_.Text() +
+                           "Договор: the new name is taken\n";
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.err, "zamblix-convert: would be left " + left);
+  EXPECT_EQ(applied.status, 1);
+  EXPECT_EQ(applied.err, "zamblix-convert: left " + left);
+  EXPECT_TRUE(std::filesystem::is_regular_file(Path("Договор")));
+  EXPECT_TRUE(std::filesystem::exists(Path(kContract + "/Писмо.txt")));
+}
+
 // Links are renamed as names and never followed: a link to a folder above and
 // a circle of links are reported. A folder that cannot be read is reported,
 // keeps what is inside, and the rest of the tree is converted. Root reads
