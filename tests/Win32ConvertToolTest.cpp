@@ -169,6 +169,42 @@ TEST_F(Win32ConvertToolTest, TakenTargetIsLeftAndListedWithExitStatusOne) {
   EXPECT_EQ(tree_.Contents("\xEF\xE8\xF1\xEC\xEE.TXT"), "modern");
 }
 
+// On a console, names go through the console's own wide output, so Cyrillic
+// names read right whatever the console's code page; here one without them.
+TEST_F(Win32ConvertToolTest, OnAConsoleNamesAreWrittenAsWideText) {
+  FreeConsole();
+  if (!AllocConsole()) GTEST_SKIP() << "no console can be made here: error " << GetLastError();
+  SetConsoleOutputCP(437);
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                    0, nullptr);
+  ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+  std::wstring command = L"\"" + ProgramPath() + L"\" \"" + WideOf(tree_.Path(kLetterDos)) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &buffer));
+  std::wstring shown(static_cast<std::size_t>(buffer.dwSize.X) * (buffer.dwCursorPosition.Y + 1), L' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &read);
+  shown.resize(read);
+  CloseHandle(screen);
+  FreeConsole();
+  EXPECT_NE(shown.find(L"Писмо.txt"), std::wstring::npos);
+  EXPECT_NE(shown.find(L"1 name would change, 0 stay, 0 would be left"), std::wstring::npos);
+}
+
 TEST_F(Win32ConvertToolTest, DeviceOrMissingPathIsOneLineAndExitStatusTwo) {
   for (const std::string& path : {std::string("NUL"), tree_.Path("missing")}) {
     const Outcome outcome = RunProgram({"--apply", tree_.Text(), path}, work_);
