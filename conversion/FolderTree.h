@@ -46,7 +46,7 @@ struct ReadResult {
 
 // Where a symbolic link leads, as far as a walk that never follows it cares.
 struct LinkTarget {
-  bool loops = false;  // resolving it goes round in a circle of links
+  bool loops = false;                    // resolving it goes round in a circle of links
   std::optional<FolderIdentity> folder;  // the folder it reaches, if it reaches one
 };
 

@@ -31,9 +31,8 @@ void TreeCounts::CountLeft(RenameFailure why) {
   }
 }
 
-TreeConversion::TreeConversion(FileSystem& file_system, FolderTree& tree,
-                               const NameRule& name_rule, TreeListener& listener,
-                               TreeOptions options)
+TreeConversion::TreeConversion(FileSystem& file_system, FolderTree& tree, const NameRule& name_rule,
+                               TreeListener& listener, TreeOptions options)
     : file_system_(file_system),
       tree_(tree),
       name_rule_(name_rule),

@@ -30,8 +30,8 @@ struct TreeCounts {
   std::uint64_t taken = 0;    // left: the new name is another entry's
   std::uint64_t too_long = 0;
   std::uint64_t no_permission = 0;
-  std::uint64_t gone = 0;           // left: no longer there
-  std::uint64_t refused = 0;        // left for another reason
+  std::uint64_t gone = 0;            // left: no longer there
+  std::uint64_t refused = 0;         // left for another reason
   std::uint64_t unread_folders = 0;  // folders whose names could not be read
   bool stopped = false;              // the listener asked to stop
 
@@ -91,7 +91,9 @@ class TreeConversion {
     };
     std::string names;
     std::vector<Item> items;
-    std::string_view Name(const Item& item) const { return {names.data() + item.offset, item.size}; }
+    std::string_view Name(const Item& item) const {
+      return {names.data() + item.offset, item.size};
+    }
   };
 
   enum class Outcome { kEntered, kNotEntered, kUnreadable };

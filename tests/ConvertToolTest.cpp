@@ -1,7 +1,7 @@
 // zamblix-convert as a user runs it, over real temporary trees: what it shows,
 // what it renames, what it leaves and says, and what --undo puts back.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -27,12 +27,12 @@ using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
 // DOS (MIK) bytes of words the naming rule reads as Bulgarian, and their UTF-8.
-const std::string kContract = "\x84\xAE\xA3\xAE\xA2\xAE\xB0";         // Договор
-const std::string kBill = "\x91\xAC\xA5\xB2\xAA\xA0";                 // Сметка
-const std::string kLetter = "\x8F\xA8\xB1\xAC\xAE";                   // Писмо
-const std::string kInvoice = "\x94\xA0\xAA\xB2\xB3\xB0\xA0";          // Фактура
-const std::string kReport = "\x8E\xB2\xB7\xA5\xB2";                   // Отчет
-const std::string kArchive = "\x80\xB0\xB5\xA8\xA2";                  // Архив
+const std::string kContract = "\x84\xAE\xA3\xAE\xA2\xAE\xB0";           // Договор
+const std::string kBill = "\x91\xAC\xA5\xB2\xAA\xA0";                   // Сметка
+const std::string kLetter = "\x8F\xA8\xB1\xAC\xAE";                     // Писмо
+const std::string kInvoice = "\x94\xA0\xAA\xB2\xB3\xB0\xA0";            // Фактура
+const std::string kReport = "\x8E\xB2\xB7\xA5\xB2";                     // Отчет
+const std::string kArchive = "\x80\xB0\xB5\xA8\xA2";                    // Архив
 const std::string kDocuments = "\x84\xAE\xAA\xB3\xAC\xA5\xAD\xB2\xA8";  // Документи
 
 struct Outcome {
@@ -55,7 +55,8 @@ pid_t Start(const Strings& arguments, const std::string& work, uid_t as_user = -
   const int err = open((work + "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
-  if (as_user != static_cast<uid_t>(-1) && (setgid(as_user) != 0 || setuid(as_user) != 0)) _exit(99);
+  if (as_user != static_cast<uid_t>(-1) && (setgid(as_user) != 0 || setuid(as_user) != 0))
+    _exit(99);
   std::vector<char*> argv = {const_cast<char*>(ZAMBLIX_CONVERT)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -79,8 +80,9 @@ std::map<std::string, ino_t> Tree(const std::string& root) {
   std::map<std::string, ino_t> tree;
   namespace fs = std::filesystem;
   std::error_code error;
-  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
-                                           error), end;
+  for (fs::recursive_directory_iterator
+           it(root, fs::directory_options::skip_permission_denied, error),
+       end;
        it != end; it.increment(error)) {
     struct stat own;
     if (lstat(it->path().c_str(), &own) == 0) {
@@ -157,20 +159,20 @@ TEST_F(ConvertToolTest, DryRunShowsEveryChangeAndChangesNothingOnDisk) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(Tree(tree_.Text()), before);
   const std::string root = tree_.Text();
-  const std::string documents = root + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x84\\xAE\\xAA\\xB3\\xAC\\xA5\\xAD\\xB2\\xA8/";
+  const std::string documents =
+      root + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x84\\xAE\\xAA\\xB3\\xAC\\xA5\\xAD\\xB2\\xA8/";
   // Each folder after its contents, so a path shows the folders above as they are then.
-  EXPECT_EQ(outcome.out,
-            root + "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc → " + root + "Договор.doc\n" +
-            root + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x91\\xAC\\xA5\\xB2\\xAA\\xA0.xls → " + root +
-                "\\x80\\xB0\\xB5\\xA8\\xA2/Сметка.xls\n" +
-            documents + "\\x8F\\xA8\\xB1\\xAC\\xAE.txt → " + documents + "Писмо.txt\n" +
-            documents + "2023/\\x94\\xA0\\xAA\\xB2\\xB3\\xB0\\xA0 7.txt → " + documents +
-                "2023/Фактура 7.txt\n" +
-            root + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x84\\xAE\\xAA\\xB3\\xAC\\xA5\\xAD\\xB2\\xA8 → " + root +
-                "\\x80\\xB0\\xB5\\xA8\\xA2/Документи\n" +
-            root + "\\x80\\xB0\\xB5\\xA8\\xA2 → " + root + "Архив\n" +
-            root + "Проекты/\\x8E\\xB2\\xB7\\xA5\\xB2.txt → " + root + "Проекты/Отчет.txt\n" +
-            "7 names would change, 6 stay, 0 would be left\n");
+  EXPECT_EQ(
+      outcome.out,
+      root + "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc → " + root + "Договор.doc\n" + root +
+          "\\x80\\xB0\\xB5\\xA8\\xA2/\\x91\\xAC\\xA5\\xB2\\xAA\\xA0.xls → " + root +
+          "\\x80\\xB0\\xB5\\xA8\\xA2/Сметка.xls\n" + documents +
+          "\\x8F\\xA8\\xB1\\xAC\\xAE.txt → " + documents + "Писмо.txt\n" + documents +
+          "2023/\\x94\\xA0\\xAA\\xB2\\xB3\\xB0\\xA0 7.txt → " + documents + "2023/Фактура 7.txt\n" +
+          root + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x84\\xAE\\xAA\\xB3\\xAC\\xA5\\xAD\\xB2\\xA8 → " +
+          root + "\\x80\\xB0\\xB5\\xA8\\xA2/Документи\n" + root + "\\x80\\xB0\\xB5\\xA8\\xA2 → " +
+          root + "Архив\n" + root + "Проекты/\\x8E\\xB2\\xB7\\xA5\\xB2.txt → " + root +
+          "Проекты/Отчет.txt\n" + "7 names would change, 6 stay, 0 would be left\n");
 }
 
 TEST_F(ConvertToolTest, ApplyRecursiveConvertsFilesAndFoldersAtEveryDepthAndKeepsModernNames) {
@@ -216,14 +218,14 @@ TEST_F(ConvertToolTest, TakenTargetIsLeftAndListedWithExitStatusOne) {
         Run(apply ? Strings{"--apply", "-r", tree_.Text()} : Strings{"-r", tree_.Text()});
     EXPECT_EQ(outcome.status, 1);
     const std::string left = apply ? "left " : "would be left ";
-    EXPECT_EQ(outcome.err,
-              "zamblix-convert: " + left + tree_.Text() + "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc → " +
-                  tree_.Text() + "Договор.doc: the new name is taken\n" + "zamblix-convert: " +
-                  left + tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2 → " + tree_.Text() +
-                  "Архив: the new name is taken\n");
-    EXPECT_TRUE(outcome.out.ends_with(std::string(apply ? "1 name changed" : "1 name would change") +
-                                      ", 2 stay, 2 " + (apply ? "left" : "would be left") +
-                                      " (2 target taken)\n"))
+    EXPECT_EQ(outcome.err, "zamblix-convert: " + left + tree_.Text() +
+                               "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc → " + tree_.Text() +
+                               "Договор.doc: the new name is taken\n" + "zamblix-convert: " + left +
+                               tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2 → " + tree_.Text() +
+                               "Архив: the new name is taken\n");
+    EXPECT_TRUE(outcome.out.ends_with(
+        std::string(apply ? "1 name changed" : "1 name would change") + ", 2 stay, 2 " +
+        (apply ? "left" : "would be left") + " (2 target taken)\n"))
         << outcome.out;
   }
   auto expected = before;
@@ -238,7 +240,8 @@ TEST_F(ConvertToolTest, TakenTargetIsLeftAndListedWithExitStatusOne) {
 // file. The file comes first; the folder, whose name comes after everything
 // below it, is left, and the dry run foresees it as the real run finds it.
 TEST_F(ConvertToolTest, DryRunForeseesTwoNamesBecomingOne) {
-  const std::string read_through_1251 = "\xE2\x80\x9E\xC2\xAE\xD0\x88\xC2\xAE\xD1\x9E\xC2\xAE\xC2\xB0";  // „®Ј®ў®°
+  const std::string read_through_1251 =
+      "\xE2\x80\x9E\xC2\xAE\xD0\x88\xC2\xAE\xD1\x9E\xC2\xAE\xC2\xB0";  // „®Ј®ў®°
   AddFolder(kContract);
   AddFile(kContract + "/" + kLetter + ".txt");
   AddFile(read_through_1251);
@@ -285,7 +288,8 @@ TEST_F(ConvertToolTest, LinkLoopsAndAnUnreadableFolderAreReportedAndTheRestConve
   chmod(Path("closed").c_str(), 0755);
 
   EXPECT_EQ(outcome.status, 1);
-  const std::string documents = tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x84\\xAE\\xAA\\xB3\\xAC\\xA5\\xAD\\xB2\\xA8/";
+  const std::string documents =
+      tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2/\\x84\\xAE\\xAA\\xB3\\xAC\\xA5\\xAD\\xB2\\xA8/";
   EXPECT_EQ(outcome.err,
             "zamblix-convert: not followed " + tree_.Text() + "a: a loop of symbolic links\n" +
                 "zamblix-convert: not followed " + tree_.Text() + "b: a loop of symbolic links\n" +
@@ -330,14 +334,16 @@ TEST_F(ConvertToolTest, OtherFileSystemsAndBindMountLoopsAreNotEnteredUnlessAske
 
   const Outcome outcome = Run({"--apply", "-r", tree_.Text()});
 
-  const std::string busy = "zamblix-convert: left " + tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2 → " +
-                           tree_.Text() + "Архив: " + strerror(EBUSY) + "\n";
+  const std::string busy = "zamblix-convert: left " + tree_.Text() +
+                           "\\x80\\xB0\\xB5\\xA8\\xA2 → " + tree_.Text() +
+                           "Архив: " + strerror(EBUSY) + "\n";
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "zamblix-convert: not entered " + tree_.Text() +
                              "again/: a folder above it again (a loop)\n" +
                              "zamblix-convert: not entered " + tree_.Text() +
                              "\\x80\\xB0\\xB5\\xA8\\xA2/: another file system"
-                             " (--cross-mounts enters it)\n" + busy);
+                             " (--cross-mounts enters it)\n" +
+                             busy);
   EXPECT_TRUE(std::filesystem::exists(Path(kArchive + "/" + kLetter + ".txt")));
   EXPECT_TRUE(std::filesystem::exists(Path("Документи/Сметка.txt")));
 
@@ -368,7 +374,8 @@ TEST_F(ConvertToolTest, UndoOfTheLogRestoresEveryNameByteForByte) {
 
   const Outcome preview = Run({"--undo", log});
   EXPECT_EQ(preview.status, 0) << preview.err;
-  EXPECT_TRUE(preview.out.ends_with("10 names would be restored, 0 would be left\n")) << preview.out;
+  EXPECT_TRUE(preview.out.ends_with("10 names would be restored, 0 would be left\n"))
+      << preview.out;
   EXPECT_NE(Tree(tree_.Text()), before);
 
   const Outcome undo = Run({"--apply", "--undo", log});
@@ -430,7 +437,12 @@ TEST_P(KilledRunTest, UndoRestoresTheTreeOfARunKilledHalfway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledRunTest, testing::Values(SIGTERM, SIGINT, SIGKILL),
-                         [](const auto& info) { return std::string(strsignal(info.param)).substr(0, 4) == "Kill" ? "Killed" : info.param == SIGTERM ? "Terminated" : "Interrupted"; });
+                         [](const auto& info) {
+                           return std::string(strsignal(info.param)).substr(0, 4) == "Kill"
+                                      ? "Killed"
+                                  : info.param == SIGTERM ? "Terminated"
+                                                          : "Interrupted";
+                         });
 
 // Bad usage and a PATH that is missing or no file or folder: one line naming
 // it, exit status 2, and nothing renamed, not even by the good PATH beside it.
@@ -456,7 +468,8 @@ TEST_F(ConvertToolTest, BadInputIsOneLineExitStatusTwoAndNothingRenamed) {
        "unknown option '--frobnicate' (see zamblix-convert --help)"},
       {{"--apply", "-rx", tree_.Text()}, "unknown option '-x' (see zamblix-convert --help)"},
       {{"--apply", tree_.Text(), "/dev/null"}, "'/dev/null': neither a file nor a folder"},
-      {{"--apply", tree_.Text(), socket_path}, "'" + socket_path + "': neither a file nor a folder"},
+      {{"--apply", tree_.Text(), socket_path},
+       "'" + socket_path + "': neither a file nor a folder"},
       {{"--log", work_.Path("log"), tree_.Text()},
        "--log records renames done, so it needs --apply (see zamblix-convert --help)"},
       {{"--apply", "--undo", missing}, "'" + missing + "': cannot be read"},

@@ -197,8 +197,7 @@ TEST_P(MountedRunTest, FolderIsRenamedAndNeverReplacesAFolderOrFile) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.windows_1251_word);
     const std::string dos = DosName(row.windows_1251_word, "", c.raw_names);
-    const std::string word =
-        *platform::AnsiCodePage::Windows1251().ToUtf8(row.windows_1251_word);
+    const std::string word = *platform::AnsiCodePage::Windows1251().ToUtf8(row.windows_1251_word);
     ASSERT_EQ(mkdir(mount.Path(dos).c_str(), 0755), 0);
     AddFile(mount, dos + "/inside.txt", "inside");
     const std::string taken_by = row.taken_by;
@@ -212,11 +211,13 @@ TEST_P(MountedRunTest, FolderIsRenamedAndNeverReplacesAFolderOrFile) {
 
     if (taken_by.empty()) {
       EXPECT_TRUE(result);
-      EXPECT_EQ(FilesIn(mount.Path(word)), (std::map<std::string, Contents>{{"inside.txt", {"inside", 1}}}));
+      EXPECT_EQ(FilesIn(mount.Path(word)),
+                (std::map<std::string, Contents>{{"inside.txt", {"inside", 1}}}));
       continue;
     }
     EXPECT_EQ(result.failure, conversion::RenameFailure::kTargetTaken);
-    EXPECT_EQ(FilesIn(mount.Path(dos)), (std::map<std::string, Contents>{{"inside.txt", {"inside", 1}}}));
+    EXPECT_EQ(FilesIn(mount.Path(dos)),
+              (std::map<std::string, Contents>{{"inside.txt", {"inside", 1}}}));
     if (taken_by == "file") {
       std::ifstream in(mount.Path(word));
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a file");

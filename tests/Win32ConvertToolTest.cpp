@@ -130,8 +130,7 @@ TEST_F(Win32ConvertToolTest, DryRunShowsTheNewNamesAsUtf8AndRenamesNothing) {
   EXPECT_EQ(outcome.status, 0u) << outcome.err;
   EXPECT_NE(outcome.out.find("Писмо.txt\n"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("\\Архив\n"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("3 names would change, 1 stays, 0 would be left\n"),
-            std::string::npos)
+  EXPECT_NE(outcome.out.find("3 names would change, 1 stays, 0 would be left\n"), std::string::npos)
       << outcome.out;
   EXPECT_EQ(Names(), (std::set<std::string>{kLetterDos, "plain.txt", kArchiveDos}));
   EXPECT_EQ(Names(kArchiveDos + "\\"), std::set<std::string>{kLetterDos});
@@ -158,9 +157,9 @@ TEST_F(Win32ConvertToolTest, TakenTargetIsLeftAndListedWithExitStatusOne) {
   tree_.AddFile("\xEF\xE8\xF1\xEC\xEE.TXT", "modern");  // писмо.TXT
   for (const bool apply : {false, true}) {
     SCOPED_TRACE(apply ? "--apply" : "dry run");
-    const Outcome outcome =
-        RunProgram(apply ? std::vector<std::string>{"--apply", tree_.Text()} : std::vector<std::string>{tree_.Text()},
-            work_);
+    const Outcome outcome = RunProgram(apply ? std::vector<std::string>{"--apply", tree_.Text()}
+                                             : std::vector<std::string>{tree_.Text()},
+                                       work_);
     EXPECT_EQ(outcome.status, 1u);
     EXPECT_NE(outcome.err.find("Писмо.txt: the new name is taken\n"), std::string::npos)
         << outcome.err;
@@ -176,9 +175,9 @@ TEST_F(Win32ConvertToolTest, OnAConsoleNamesAreWrittenAsWideText) {
   if (!AllocConsole()) GTEST_SKIP() << "no console can be made here: error " << GetLastError();
   SetConsoleOutputCP(437);
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                    0, nullptr);
+  const HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherited, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(screen, INVALID_HANDLE_VALUE);
   std::wstring command = L"\"" + ProgramPath() + L"\" \"" + WideOf(tree_.Path(kLetterDos)) + L"\"";
   STARTUPINFOW startup = {};
@@ -195,9 +194,11 @@ TEST_F(Win32ConvertToolTest, OnAConsoleNamesAreWrittenAsWideText) {
 
   CONSOLE_SCREEN_BUFFER_INFO buffer;
   ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &buffer));
-  std::wstring shown(static_cast<std::size_t>(buffer.dwSize.X) * (buffer.dwCursorPosition.Y + 1), L' ');
+  std::wstring shown(static_cast<std::size_t>(buffer.dwSize.X) * (buffer.dwCursorPosition.Y + 1),
+                     L' ');
   DWORD read = 0;
-  ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &read);
+  ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), {0, 0},
+                              &read);
   shown.resize(read);
   CloseHandle(screen);
   FreeConsole();

@@ -68,10 +68,11 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
                                        const EnterCheck& enter, const EntryVisitor& visit) {
   // A folder found in a listing is opened without following a link put in
   // its place since; O_NOFOLLOW looks at the last name, so it must not end in '/'.
-  const std::string path = folder_text.empty() ? "." : follow_link ? folder_text
-                                                                    : WithoutTrailingSeparators(folder_text);
-  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
-                                            (follow_link ? 0 : O_NOFOLLOW));
+  const std::string path = folder_text.empty() ? "."
+                           : follow_link       ? folder_text
+                                               : WithoutTrailingSeparators(folder_text);
+  const int folder =
+      open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
   if (folder < 0) return ReadFailedWith(errno);
   DIR* dir = fdopendir(folder);
   if (dir == nullptr) {

@@ -48,7 +48,7 @@ class PosixFolderTree final : public conversion::FolderTree {
   // The longest name of the file system device, asked once a file system.
   long NameMax(std::uint64_t device, int folder);
 
-  std::vector<HeldFolder> held_;  // the folders being done, innermost last
+  std::vector<HeldFolder> held_;                      // the folders being done, innermost last
   std::unordered_map<std::uint64_t, long> name_max_;  // by device
 };
 

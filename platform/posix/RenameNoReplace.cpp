@@ -334,7 +334,9 @@ bool RenameNoReplace(int folder, const char* source, int target_folder, const ch
 
   const std::optional<FileId> was_source = FileAt(folder, source);
   if (!was_source) return false;
-  if (S_ISDIR(was_source->mode)) return RenameOntoEmptyFolder(folder, source, target_folder, target);
+  if (S_ISDIR(was_source->mode)) {
+    return RenameOntoEmptyFolder(folder, source, target_folder, target);
+  }
   if (RetryOnInterrupt([&] { return linkat(folder, source, target_folder, target, 0); }) != 0) {
     if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
     if (RefusesLinks(errno, *was_source)) {

@@ -18,7 +18,6 @@ conversion::RenameResult RenameResultOf(int error);
 
 // True when target may be a name in target_folder, where source is a name:
 // measured in that file system's units, as RenameNoReplace measures it.
-bool NameFitsFolder(const char* source, int target_folder, const char* target,
-                    long name_max = -1);
+bool NameFitsFolder(const char* source, int target_folder, const char* target, long name_max = -1);
 
 }  // namespace platform

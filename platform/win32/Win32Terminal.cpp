@@ -1,8 +1,8 @@
 // A console program's needs on Windows: the wide command line converted
 // exactly, the console's own wide output (UTF-8 bytes when redirected), and
 // the console's control events noted as a request to stop.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 

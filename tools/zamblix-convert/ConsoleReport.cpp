@@ -82,8 +82,8 @@ void ConsoleReport::Changed(const std::string& from, const std::string& to) {
 void ConsoleReport::Left(const std::string& from, const std::string& to,
                          const conversion::RenameResult& why) {
   if (apply_ && log_ != nullptr) log_->WriteNotDone(log_prefix_ + from, log_prefix_ + to);
-  Error(std::string(apply_ ? "left " : "would be left ") + Shown(from) + " → " + Shown(to) +
-        ": " + ReasonOf(why));
+  Error(std::string(apply_ ? "left " : "would be left ") + Shown(from) + " → " + Shown(to) + ": " +
+        ReasonOf(why));
 }
 
 void ConsoleReport::Noted(const std::string& path, TreeNote note,
@@ -130,10 +130,13 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   std::string line;
   if (undo) {
     line = Count(counts.changed, "name", "names") + (apply_ ? " restored" : " would be restored");
-    if (already_back > 0) line += ", " + std::to_string(already_back) + " already had their old names";
+    if (already_back > 0) {
+      line += ", " + std::to_string(already_back) +
+              (already_back == 1 ? " already had its old name" : " already had their old names");
+    }
   } else {
-    line = Count(counts.changed, "name", "names") + (apply_ ? " changed" : " would change") +
-           ", " + std::to_string(counts.stayed) + (counts.stayed == 1 ? " stays" : " stay");
+    line = Count(counts.changed, "name", "names") + (apply_ ? " changed" : " would change") + ", " +
+           std::to_string(counts.stayed) + (counts.stayed == 1 ? " stays" : " stay");
   }
   line += ", " + std::to_string(counts.Left()) + (apply_ ? " left" : " would be left");
   std::string reasons;

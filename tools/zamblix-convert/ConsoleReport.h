@@ -49,7 +49,7 @@ class ConsoleReport final : public conversion::TreeListener {
   const bool progress_shown_;      // standard error is a terminal
   const bool output_on_terminal_;  // so is standard output
   std::string log_prefix_;
-  std::string output_;         // standard output not yet written
+  std::string output_;  // standard output not yet written
   bool progress_on_screen_ = false;
   std::size_t progress_length_ = 0;  // of the progress line on screen, '\r' included
   bool log_failed_ = false;

@@ -107,8 +107,8 @@ LoggedRenames ReadLog(const std::string& path) {
       continue;
     }
     // Another run writing to the same log may have put lines between.
-    const auto taken_back = std::find(logged.renames.rbegin(), logged.renames.rend(),
-                                      std::make_pair(*from, *to));
+    const auto taken_back =
+        std::find(logged.renames.rbegin(), logged.renames.rend(), std::make_pair(*from, *to));
     if (taken_back != logged.renames.rend()) logged.renames.erase(std::next(taken_back).base());
   }
   return logged;

@@ -98,8 +98,8 @@ std::optional<Target> Check(conversion::FolderTree& tree, const std::string& pat
   }
   // A link named on the command line to a folder is that folder; any other
   // link is converted as an entry of its own folder, never followed.
-  const bool folder = *kind == EntryKind::kFolder ||
-                      (*kind == EntryKind::kLink && tree.FollowLink(path).folder);
+  const bool folder =
+      *kind == EntryKind::kFolder || (*kind == EntryKind::kLink && tree.FollowLink(path).folder);
   if (folder) {
     Target target{path, {}};
     if (!path.ends_with(tree.Separator())) target.folder_text.push_back(tree.Separator());
@@ -140,9 +140,10 @@ int Convert(const Options& options, conversion::FileSystem& file_system,
 
   platform::CatchStopRequests();
   ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
-  conversion::TreeConversion conversion(
-      file_system, tree, platform::SystemNameRule(), report,
-      {.apply = options.apply, .recursive = options.recursive, .cross_mounts = options.cross_mounts});
+  conversion::TreeConversion conversion(file_system, tree, platform::SystemNameRule(), report,
+                                        {.apply = options.apply,
+                                         .recursive = options.recursive,
+                                         .cross_mounts = options.cross_mounts});
   for (const Target& target : targets) {
     if (current_folder) {
       report.SetLogPrefix(platform::IsFullPath(target.folder_text) ? std::string()
