@@ -1,8 +1,9 @@
 // A console program's needs on Windows: the wide command line converted
 // exactly, the console's own wide output (UTF-8 bytes when redirected), and
 // the console's control events noted as a request to stop.
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <shellapi.h>
 
 #include <cstdio>
 
