@@ -109,6 +109,9 @@ bench: setup
 	$(BENCH_DIR)/bench/conversion_bench
 	$(BENCH_DIR)/bench/window_bench
 	scripts/bench-processes.sh $(BENCH_DIR)
+	@# zamblix-convert --apply -r over a million files in 10,100 folders, beside
+	@# its floor and convmv -r (which takes minutes), with peak memory.
+	scripts/bench-tree.sh $(BENCH_DIR) 1000000 1
 	@# A screen reader's first questions to the file list (role, children,
 	@# characters, caret, first and last line), over the accessibility bus.
 	for lines in 10 100000 1000000; do \
