@@ -81,13 +81,17 @@ MINGW_NOTICES := /usr/share/doc/mingw-w64-common/copyright
 windows: windows-build
 	mkdir -p out/windows
 	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
+	  $(WIN64_DIR)/tools/zamblix-convert/zamblix-convert-x86_64.exe \
+	  $(WIN32_DIR)/tools/zamblix-convert/zamblix-convert-i686.exe \
 	  packaging/README-windows.txt out/windows/
 	cp LICENSE out/windows/LICENSE.txt
 	cat packaging/third-party-windows.txt $(MINGW_NOTICES) >out/windows/THIRD-PARTY-NOTICES.txt
 	cd out/windows && rm -f zamblix-windows.zip && \
-	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe && \
+	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe \
+	    zamblix-convert-x86_64.exe zamblix-convert-i686.exe && \
 	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
 	scripts/check-pe32.sh out/windows/zamblix-x86_64.exe out/windows/zamblix-i686.exe \
+	  out/windows/zamblix-convert-x86_64.exe out/windows/zamblix-convert-i686.exe \
 	  out/windows/zamblix-windows.zip
 	@echo "Windows executables and their zip: out/windows/"
 
@@ -102,7 +106,9 @@ package: setup build
 	@echo "Debian package: out/debian/$$(cd $(BUILD_DIR) && ls zamblix_*.deb)"
 
 windows-test: windows-build
-	scripts/check-pe32.sh $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe
+	scripts/check-pe32.sh $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
+	  $(WIN64_DIR)/tools/zamblix-convert/zamblix-convert-x86_64.exe \
+	  $(WIN32_DIR)/tools/zamblix-convert/zamblix-convert-i686.exe
 	@# Wine's session takes the display it first meets: start it on the tests' own.
 	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a sh -c \
 	  'scripts/wine-prefix.sh "$$WINEPREFIX" && ctest --test-dir $(WIN64_DIR) --output-on-failure'; \
@@ -111,10 +117,14 @@ windows-test: windows-build
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) --target conversion_bench window_bench \
-	  zamblix_headless rename_floor make_legacy_folder zamblix
+	  zamblix_headless rename_floor make_legacy_folder zamblix \
+	  tree_floor make_legacy_tree zamblix-convert
 	$(BENCH_DIR)/bench/conversion_bench
 	$(BENCH_DIR)/bench/window_bench
 	scripts/bench-processes.sh $(BENCH_DIR)
+	@# zamblix-convert --apply -r over a million files in 10,100 folders, beside
+	@# its floor and convmv -r (which takes minutes), with peak memory.
+	scripts/bench-tree.sh $(BENCH_DIR) 1000000 1
 	@# A screen reader's first questions to the file list (role, children,
 	@# characters, caret, first and last line), over the accessibility bus.
 	for lines in 10 100000 1000000; do \

@@ -12,7 +12,6 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -102,30 +101,6 @@ bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit
   return true;
 }
 
-// Why a rename failed with error, in the words of the conversion code.
-conversion::RenameResult RenameFailedWith(int error) {
-  using conversion::RenameFailure;
-  switch (error) {
-    case EEXIST:
-    case ENOTEMPTY:
-      return {RenameFailure::kTargetTaken, {}};
-    case ENAMETOOLONG:
-      return {RenameFailure::kNameTooLong, {}};
-    case EINVAL:
-    case EILSEQ:
-      return {RenameFailure::kInvalidName, {}};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return {RenameFailure::kNoPermission, {}};
-    case ENOENT:
-    case ENOTDIR:
-      return {RenameFailure::kGone, {}};
-    default:
-      return {RenameFailure::kRefused, std::strerror(error)};
-  }
-}
-
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() {
@@ -178,14 +153,14 @@ conversion::RenameResult PosixFileSystem::Rename(const std::string& from, const 
   const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);
   if (from_name.empty() || to_name.empty() || to_folder != from_folder) {
-    return RenameFailedWith(EINVAL);
+    return RenameResultOf(EINVAL);
   }
   const int folder = FolderFor(from_folder);
   // The folder is gone, or its text names another folder than the one listed.
-  if (folder == -1) return RenameFailedWith(errno == EACCES ? EACCES : ENOENT);
+  if (folder == -1) return RenameResultOf(errno == EACCES ? EACCES : ENOENT);
   const long name_max = folder == held_folder_ ? held_name_max_ : -1;
   if (RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max)) return {};
-  return RenameFailedWith(errno);
+  return RenameResultOf(errno);
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
