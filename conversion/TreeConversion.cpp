@@ -19,6 +19,9 @@ void TreeCounts::CountLeft(RenameFailure why) {
     case RenameFailure::kNameTooLong:
       ++too_long;
       break;
+    case RenameFailure::kInvalidName:
+      ++invalid_name;
+      break;
     case RenameFailure::kNoPermission:
       ++no_permission;
       break;

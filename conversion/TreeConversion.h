@@ -29,13 +29,16 @@ struct TreeCounts {
   std::uint64_t stayed = 0;   // keep their names
   std::uint64_t taken = 0;    // left: the new name is another entry's
   std::uint64_t too_long = 0;
+  std::uint64_t invalid_name = 0;  // left: the new name is no name the folder can hold
   std::uint64_t no_permission = 0;
   std::uint64_t gone = 0;            // left: no longer there
   std::uint64_t refused = 0;         // left for another reason
   std::uint64_t unread_folders = 0;  // folders whose names could not be read
   bool stopped = false;              // the listener asked to stop
 
-  std::uint64_t Left() const { return taken + too_long + no_permission + gone + refused; }
+  std::uint64_t Left() const {
+    return taken + too_long + invalid_name + no_permission + gone + refused;
+  }
   // Adds one name left for why.
   void CountLeft(RenameFailure why);
 };

@@ -25,6 +25,8 @@ std::string ReasonOf(const conversion::RenameResult& why) {
       return "the new name is taken";
     case RenameFailure::kNameTooLong:
       return "the new name is too long for its folder";
+    case RenameFailure::kInvalidName:
+      return "the new name is not allowed in its folder";
     case RenameFailure::kNoPermission:
       return "no permission";
     case RenameFailure::kGone:
@@ -146,6 +148,7 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   };
   add(counts.taken, "target taken");
   add(counts.too_long, "too long");
+  add(counts.invalid_name, "not allowed");
   add(counts.no_permission, "no permission");
   add(counts.gone, "gone");
   add(counts.refused, "refused");
