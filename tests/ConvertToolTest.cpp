@@ -395,7 +395,8 @@ class KilledRunTest : public ConvertToolTest, public testing::WithParamInterface
 
 TEST_P(KilledRunTest, UndoRestoresTheTreeOfARunKilledHalfway) {
   constexpr int kFolders = 30;
-  constexpr int kFilesEach = 1000;
+  // Enough that a kill the scheduler delays still lands before halfway.
+  constexpr int kFilesEach = 3000;
   for (int folder = 0; folder < kFolders; ++folder) {
     const std::string name = kArchive + " " + std::to_string(folder);
     AddFolder(name);
