@@ -21,6 +21,13 @@ class TForm;
 class TWinControl;
 
 // Anything placed on a form, at a position relative to its parent's client area.
+//
+// Ownership: a control's native control (widget, window handle) belongs to
+// the TControl alone, which makes it and destroys it. A toolkit's parent never
+// destroys it: a control destroyed while controls placed on it still live
+// first takes their native controls off it, hidden, and leaves each to its
+// own control. So a form may hold its controls as fields in any order; the
+// usual order, each after the control it is placed on, destroys children first.
 class TControl {
  public:
   struct Native;  // the backend's control: a widget, a window handle

@@ -131,8 +131,8 @@ class FormWidget final : public QWidget {
   }
 
   TForm& form() const { return form_; }
-
-  bool is_main_form = false;
+  // Closing it then ends the application's event loop.
+  void SetMainForm() { is_main_form_ = true; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -157,12 +157,13 @@ class FormWidget final : public QWidget {
       return;
     }
     event->accept();
-    if (is_main_form) QApplication::quit();
+    if (is_main_form_) QApplication::quit();
   }
 
  private:
   TForm& form_;
   std::function<bool()> close_query_;
+  bool is_main_form_ = false;
 };
 
 QAccessibleInterface* AccessibleMemo(const QString& class_name, QObject* object);
@@ -986,7 +987,27 @@ TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) 
   native_->widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
 }
 
-TControl::~TControl() { delete native_->widget; }
+namespace {
+
+// Takes the widgets of the controls still alive under widget off it, so that
+// deleting it leaves them to their controls.
+void ReleaseChildControls(QWidget* widget) {
+  for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (ControlOf(child) != nullptr) {
+      child->hide();
+      child->setParent(nullptr);
+    } else {
+      ReleaseChildControls(child);
+    }
+  }
+}
+
+}  // namespace
+
+TControl::~TControl() {
+  ReleaseChildControls(native_->widget);
+  delete native_->widget;
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   native_->widget->setGeometry(left, top, width, height);
@@ -1173,7 +1194,7 @@ void TForm::Announce(const std::string& text) {
   widgets::Announce(WidgetOf(*this), ShownText(text));
 }
 
-void TForm::SetMainForm() { static_cast<FormWidget*>(WidgetOf(*this))->is_main_form = true; }
+void TForm::SetMainForm() { As<FormWidget>(*this)->SetMainForm(); }
 
 // --- TApplication ---
 

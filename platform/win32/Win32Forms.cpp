@@ -603,7 +603,30 @@ TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) 
   SetPropA(native_->hwnd, kControlProp, this);
 }
 
+namespace {
+
+// Takes the windows of the controls still alive under hwnd off it, so that
+// destroying it leaves them to their controls.
+void ReleaseChildControls(HWND hwnd) {
+  std::vector<HWND> alive;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetPropA(child, kControlProp) != nullptr) {
+      alive.push_back(child);
+    } else {
+      ReleaseChildControls(child);
+    }
+  }
+  for (HWND child : alive) {
+    ShowWindow(child, SW_HIDE);
+    SetParent(child, HWND_MESSAGE);
+  }
+}
+
+}  // namespace
+
 TControl::~TControl() {
+  ReleaseChildControls(native_->hwnd);
   RemovePropA(native_->hwnd, kNativeProp);
   RemovePropA(native_->hwnd, kButtonProp);
   RemovePropA(native_->hwnd, kControlProp);
