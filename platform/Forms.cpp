@@ -8,7 +8,7 @@ namespace widgets {
 // --- TButton ---
 
 TButton::~TButton() {
-  if (TForm* form = Form()) {
+  if (TForm* form = naming_form_) {
     if (form->default_button_ == this) form->default_button_ = nullptr;
     if (form->cancel_button_ == this) form->cancel_button_ = nullptr;
   }
@@ -16,6 +16,7 @@ TButton::~TButton() {
 
 void TButton::SetDefault(bool is_default) {
   if (TForm* form = Form()) {
+    naming_form_ = form;
     if (is_default) {
       form->default_button_ = this;
     } else if (form->default_button_ == this) {
@@ -27,6 +28,7 @@ void TButton::SetDefault(bool is_default) {
 
 void TButton::SetCancel(bool is_cancel) {
   if (TForm* form = Form()) {
+    naming_form_ = form;
     if (is_cancel) {
       form->cancel_button_ = this;
     } else if (form->cancel_button_ == this) {

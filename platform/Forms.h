@@ -83,6 +83,10 @@ class TButton final : public TWinControl {
  private:
   TForm* Form() const;  // the form it sits on; each backend finds it
   void ShowDefault(bool is_default);  // how the default button looks; each backend's own
+
+  // The form that has named it its default or cancel button, kept, as a
+  // button taken off its form (see TControl) no longer finds it.
+  TForm* naming_form_ = nullptr;
 };
 
 class TLabel final : public TControl {

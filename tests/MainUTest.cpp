@@ -235,6 +235,7 @@ void MainWindowTest::aControlOutlivingItsParentKeepsItsWidget() {
   form.panel.emplace(form);
   form.button.emplace(*form.panel, "&Go");
   form.button->SetName("outliving");
+  form.button->SetDefault(true);
   const QPointer<QWidget> button = Widget("outliving");
   QVERIFY(button);
   form.panel.reset();
@@ -242,6 +243,7 @@ void MainWindowTest::aControlOutlivingItsParentKeepsItsWidget() {
   QVERIFY(!button->isVisible());
   form.button.reset();
   QVERIFY2(!button, "the button's widget outlived the button");
+  QVERIFY2(form.EnterButton(nullptr) == nullptr, "the form still names the button gone");
 }
 
 void MainWindowTest::startsEmptyWithFocusOnBrowse() {

@@ -336,12 +336,14 @@ TEST_F(Win32WindowTest, AControlOutlivingItsParentKeepsItsWindow) {
   Form form;
   form.panel.emplace(form);
   form.button.emplace(*form.panel, "&Go");
+  form.button->SetDefault(true);
   const HWND button = widgets::HandleOf(*form.button);
   form.panel.reset();
   EXPECT_TRUE(IsWindow(button)) << "the button's window went with the panel's";
   EXPECT_FALSE(IsWindowVisible(button));
   form.button.reset();
   EXPECT_FALSE(IsWindow(button)) << "the button's window outlived the button";
+  EXPECT_EQ(form.EnterButton(nullptr), nullptr) << "the form still names the button gone";
 }
 
 TEST_F(Win32WindowTest, TabWalksTheControlsInTheirOrder) {
