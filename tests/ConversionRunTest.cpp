@@ -3,7 +3,6 @@
 
 #include "ConversionRun.h"
 #include "FakeFileSystem.h"
-#include "FolderListing.h"
 #include "RecordingWindow.h"
 
 namespace conversion {
@@ -18,8 +17,7 @@ class ConversionRunTest : public testing::Test {
   void ShowFolder(const std::string& folder_text, const Strings& names) {
     files.AddFolder(folder_text);
     for (const std::string& name : names) files.AddEntry(folder_text + name);
-    window.folder_text = folder_text;
-    window.entries = ListFiles(files, folder_text);
+    window.Browse(files, folder_text);
   }
 
   FakeFileSystem files;

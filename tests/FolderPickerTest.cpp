@@ -20,10 +20,12 @@
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "PosixFileSystem.h"
+#include "ScopedVariable.h"
 #include "ShownText.h"
 #include "SystemFileSystem.h"
 #include "TempFolder.h"
 
+using testing_support::ScopedVariable;
 using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
@@ -74,25 +76,6 @@ std::string Bare(const TempFolder& folder) {
   path.pop_back();
   return path;
 }
-
-// An environment variable set for a scope, and put back as it was.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name), saved_(qgetenv(name)) {
-    qputenv(name, QByteArray::fromStdString(value));
-  }
-  ~ScopedVariable() {
-    if (saved_.isNull()) {
-      qunsetenv(name_);
-    } else {
-      qputenv(name_, saved_);
-    }
-  }
-
- private:
-  const char* name_;
-  QByteArray saved_;
-};
 
 void Type(QWidget* target, const QString& text) {
   for (const QChar character : text) {
@@ -493,22 +476,16 @@ void FolderPickerTest::emptyFolderTextOpensAtHomeAndASessionWritesNothing() {
   TempFolder home;
   TempFolder config;
   std::filesystem::create_directory(home.Path("Документи"));
-  const QByteArray saved_home = qgetenv("HOME");
-  const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
-  qputenv("HOME", QByteArray::fromStdString(Bare(home)));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Bare(config)));
-  Browse("", [&](widgets::FolderPicker* picker) {
-    QTreeWidget* tree = TreeOf(picker);
-    QCOMPARE(PathOf(tree->currentItem()), Bare(home));
-    QTest::keyClick(tree, Qt::Key_Right);
-    QTest::keyClick(tree, Qt::Key_Down);
-    QTest::keyClick(tree, Qt::Key_Return);
-  });
-  qputenv("HOME", saved_home);
-  if (saved_config.isNull()) {
-    qunsetenv("XDG_CONFIG_HOME");
-  } else {
-    qputenv("XDG_CONFIG_HOME", saved_config);
+  {
+    const ScopedVariable home_variable("HOME", Bare(home));
+    const ScopedVariable config_variable("XDG_CONFIG_HOME", Bare(config));
+    Browse("", [&](widgets::FolderPicker* picker) {
+      QTreeWidget* tree = TreeOf(picker);
+      QCOMPARE(PathOf(tree->currentItem()), Bare(home));
+      QTest::keyClick(tree, Qt::Key_Right);
+      QTest::keyClick(tree, Qt::Key_Down);
+      QTest::keyClick(tree, Qt::Key_Return);
+    });
   }
   QCOMPARE(form_->edtFolder.Text(), home.Path("Документи/"));
   QCOMPARE(Contents(Bare(home)), std::vector<std::string>{home.Path("Документи")});

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -107,6 +108,7 @@ class MainWindowTest : public QObject {
 
   void startsEmptyWithFocusOnBrowse();
   void placedOnTheScreen();
+  void aControlOutlivingItsParentKeepsItsWidget();
   void layout_data();
   void layout();
   void tabWalksTheControlsInTheirOrder();
@@ -220,6 +222,28 @@ void MainWindowTest::placedOnTheScreen() {
   QVERIFY2(window->geometry().right() <= screen.right() + 1,
            qPrintable(
                QString("right edge %1 on %2").arg(window->geometry().right()).arg(screen.right())));
+}
+
+void MainWindowTest::aControlOutlivingItsParentKeepsItsWidget() {
+  // The button is declared before the panel it is placed on, so C++ would
+  // destroy the panel first: its widget must not take the button's with it.
+  struct Form : widgets::TForm {
+    std::optional<widgets::TButton> button;
+    std::optional<widgets::TPanel> panel;
+  };
+  Form form;
+  form.panel.emplace(form);
+  form.button.emplace(*form.panel, "&Go");
+  form.button->SetName("outliving");
+  form.button->SetDefault(true);
+  const QPointer<QWidget> button = Widget("outliving");
+  QVERIFY(button);
+  form.panel.reset();
+  QVERIFY2(button, "the button's widget went with the panel's");
+  QVERIFY(!button->isVisible());
+  form.button.reset();
+  QVERIFY2(!button, "the button's widget outlived the button");
+  QVERIFY2(form.EnterButton(nullptr) == nullptr, "the form still names the button gone");
 }
 
 void MainWindowTest::startsEmptyWithFocusOnBrowse() {

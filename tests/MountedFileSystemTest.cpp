@@ -15,7 +15,6 @@
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
-#include "FolderListing.h"
 #include "MountedFolder.h"
 #include "NameTable.h"
 #include "PosixFileSystem.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-using conversion::ListFiles;
 using conversion::RecordingWindow;
 using conversion::RunConversion;
 using testing_support::MountedFolder;
@@ -83,8 +81,7 @@ std::map<std::string, Contents> FilesAfterConverting(
     MountedFolder& mount, const conversion::NameRule& name_rule = platform::SystemNameRule()) {
   platform::PosixFileSystem files;
   RecordingWindow window;
-  window.folder_text = mount.Text();
-  window.entries = ListFiles(files, mount.Text());
+  window.Browse(files, mount.Text());
   RunConversion(window, files, name_rule);
   const std::string fresh = mount.FreshView();
   if (fresh.empty()) ADD_FAILURE() << mount.Unavailable();

@@ -11,42 +11,27 @@
 
 #include "FolderListing.h"
 #include "PosixFileSystem.h"
+#include "ScopedVariable.h"
 #include "TempFolder.h"
 
 namespace platform {
 namespace {
 
 using conversion::ListFiles;
+using testing_support::ScopedVariable;
 using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  // Collation follows the environment's locale; pin it so the order is known.
-  void SetUp() override {
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-      const char* value = std::getenv(variable);
-      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("LC_ALL", "bg_BG.UTF-8", 1);
-    files_ = std::make_unique<PosixFileSystem>();
-  }
-  void TearDown() override {
-    for (const auto& [variable, value] : saved_) {
-      if (value)
-        setenv(variable.c_str(), value->c_str(), 1);
-      else
-        unsetenv(variable.c_str());
-    }
-  }
-
   PosixFileSystem& files() { return *files_; }
 
   TempFolder folder_;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  std::unique_ptr<PosixFileSystem> files_;
+  // Collation follows the environment's locale; pinned so the order is known.
+  const ScopedVariable locale_{"LC_ALL", "bg_BG.UTF-8"};
+  const std::unique_ptr<PosixFileSystem> files_ = std::make_unique<PosixFileSystem>();
 };
 
 TEST_F(PosixFileSystemTest, ListsInCaseBlindOrder) {

@@ -22,6 +22,7 @@
 #include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
+#include "Win32Forms.h"
 
 namespace {
 
@@ -323,6 +324,26 @@ TEST_F(Win32WindowTest, EnterAndEscReachTheirButtons) {
 
   Press(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(form_hwnd_));
+}
+
+TEST_F(Win32WindowTest, AControlOutlivingItsParentKeepsItsWindow) {
+  // The button is declared before the panel it is placed on, so C++ would
+  // destroy the panel first: its window must not take the button's with it.
+  struct Form : widgets::TForm {
+    std::optional<widgets::TButton> button;
+    std::optional<widgets::TPanel> panel;
+  };
+  Form form;
+  form.panel.emplace(form);
+  form.button.emplace(*form.panel, "&Go");
+  form.button->SetDefault(true);
+  const HWND button = widgets::HandleOf(*form.button);
+  form.panel.reset();
+  EXPECT_TRUE(IsWindow(button)) << "the button's window went with the panel's";
+  EXPECT_FALSE(IsWindowVisible(button));
+  form.button.reset();
+  EXPECT_FALSE(IsWindow(button)) << "the button's window outlived the button";
+  EXPECT_EQ(form.EnterButton(nullptr), nullptr) << "the form still names the button gone";
 }
 
 TEST_F(Win32WindowTest, TabWalksTheControlsInTheirOrder) {

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "Accessibility.h"
 #include "Forms.h"
@@ -47,7 +48,17 @@ namespace {
 
 TApplication application_object;
 
-const char kTabOrderProperty[] = "zamblixTabOrder";
+const char kControlProperty[] = "zamblixControl";  // the TControl of a control's widget
+
+// The control a widget is, or nullptr for a part of one or for none.
+TControl* ControlOf(const QWidget* widget) {
+  return widget != nullptr ? static_cast<TControl*>(widget->property(kControlProperty).value<void*>())
+                           : nullptr;
+}
+
+QPushButton* ButtonWidget(const TButton* button) {
+  return button != nullptr ? qobject_cast<QPushButton*>(WidgetOf(*button)) : nullptr;
+}
 
 template <typename Widget>
 Widget* As(const TControl& control) {
@@ -78,14 +89,14 @@ void Paint(QWidget* widget, QPalette::ColorRole role, TColor color) {
 
 // The focusable controls under parent, in Tab order, parents before children.
 void CollectTabChain(QWidget* parent, std::vector<QWidget*>& chain) {
-  std::vector<QWidget*> children;
-  for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (child->property(kTabOrderProperty).isValid()) children.push_back(child);
-  }
-  std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
-    return a->property(kTabOrderProperty).toInt() < b->property(kTabOrderProperty).toInt();
-  });
+  const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  std::vector<std::optional<int>> tab_orders;
   for (QWidget* child : children) {
+    const auto* control = dynamic_cast<const TWinControl*>(ControlOf(child));
+    tab_orders.push_back(control != nullptr ? control->TabOrder() : std::nullopt);
+  }
+  for (std::size_t index : InTabOrder(tab_orders)) {
+    QWidget* child = children[static_cast<qsizetype>(index)];
     if ((child->focusPolicy() & Qt::TabFocus) != 0) chain.push_back(child);
     CollectTabChain(child, chain);
   }
@@ -95,11 +106,12 @@ void InstallFactories();
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// The form's window: it routes Enter and Esc to the default and cancel buttons
+// The form's window: it routes Enter and Esc to the buttons its form names
 // and asks the form before it closes.
 class FormWidget final : public QWidget {
  public:
-  explicit FormWidget(std::function<bool()> close_query) : close_query_(std::move(close_query)) {
+  FormWidget(TForm& form, std::function<bool()> close_query)
+      : form_(form), close_query_(std::move(close_query)) {
     InstallFactories();
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { ShowEntersButton(now); });
@@ -112,26 +124,24 @@ class FormWidget final : public QWidget {
   // once the window is active again.
   void ShowEntersButton(QWidget* now) {
     if (now == nullptr || now->window() != this) return;
-    auto* focused_button = qobject_cast<QPushButton*>(now);
+    const TControl* enters = form_.EnterButton(dynamic_cast<TButton*>(ControlOf(now)));
     for (QPushButton* button : findChildren<QPushButton*>()) {
-      button->setDefault(focused_button != nullptr ? button == focused_button
-                                                   : button == default_button);
+      button->setDefault(ControlOf(button) == enters);
     }
   }
 
-  QPushButton* default_button = nullptr;
-  QPushButton* cancel_button = nullptr;
-  bool is_main_form = false;
+  TForm& form() const { return form_; }
+  // Closing it then ends the application's event loop.
+  void SetMainForm() { is_main_form_ = true; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     QPushButton* target = nullptr;
     if (IsEnter(event->key())) {
       // Outside a dialog a Qt button lets Enter pass; here it clicks the button.
-      auto* focused = qobject_cast<QPushButton*>(focusWidget());
-      target = focused != nullptr ? focused : default_button;
+      target = ButtonWidget(form_.EnterButton(dynamic_cast<TButton*>(ControlOf(focusWidget()))));
     } else if (event->key() == Qt::Key_Escape) {
-      target = cancel_button;
+      target = ButtonWidget(form_.CancelButton());
     }
     if (target == nullptr || !target->isEnabled()) {
       QWidget::keyPressEvent(event);
@@ -147,11 +157,13 @@ class FormWidget final : public QWidget {
       return;
     }
     event->accept();
-    if (is_main_form) QApplication::quit();
+    if (is_main_form_) QApplication::quit();
   }
 
  private:
+  TForm& form_;
   std::function<bool()> close_query_;
+  bool is_main_form_ = false;
 };
 
 QAccessibleInterface* AccessibleMemo(const QString& class_name, QObject* object);
@@ -971,9 +983,31 @@ TApplication* Application = &application_object;
 
 // --- TControl, TWinControl ---
 
-TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {
+  native_->widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+}
 
-TControl::~TControl() { delete native_->widget; }
+namespace {
+
+// Takes the widgets of the controls still alive under widget off it, so that
+// deleting it leaves them to their controls.
+void ReleaseChildControls(QWidget* widget) {
+  for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (ControlOf(child) != nullptr) {
+      child->hide();
+      child->setParent(nullptr);
+    } else {
+      ReleaseChildControls(child);
+    }
+  }
+}
+
+}  // namespace
+
+TControl::~TControl() {
+  ReleaseChildControls(native_->widget);
+  delete native_->widget;
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   native_->widget->setGeometry(left, top, width, height);
@@ -981,10 +1015,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetName(const std::string& name) {
   native_->widget->setObjectName(QString::fromStdString(name));
-}
-
-void TWinControl::SetTabOrder(int tab_order) {
-  WidgetOf(*this)->setProperty(kTabOrderProperty, tab_order);
 }
 
 void TWinControl::SetFocus() {
@@ -1006,28 +1036,12 @@ TButton::TButton(TWinControl& parent, const std::string& caption)
   });
 }
 
-void TButton::SetDefault(bool is_default) {
-  auto* button = As<QPushButton>(*this);
-  button->setDefault(is_default);
-  if (FormWidget* form = FormOf(*this)) {
-    if (is_default) {
-      form->default_button = button;
-    } else if (form->default_button == button) {
-      form->default_button = nullptr;
-    }
-  }
+TForm* TButton::Form() const {
+  FormWidget* form = FormOf(*this);
+  return form != nullptr ? &form->form() : nullptr;
 }
 
-void TButton::SetCancel(bool is_cancel) {
-  auto* button = As<QPushButton>(*this);
-  if (FormWidget* form = FormOf(*this)) {
-    if (is_cancel) {
-      form->cancel_button = button;
-    } else if (form->cancel_button == button) {
-      form->cancel_button = nullptr;
-    }
-  }
-}
+void TButton::ShowDefault(bool is_default) { As<QPushButton>(*this)->setDefault(is_default); }
 
 void TButton::Click() { As<QPushButton>(*this)->click(); }
 
@@ -1136,7 +1150,7 @@ void TImage::ShowProgramIcon() {
 
 // --- TForm ---
 
-TForm::TForm() : TWinControl(Wrap(new FormWidget([this] { return CloseQuery(); }))) {
+TForm::TForm() : TWinControl(Wrap(new FormWidget(*this, [this] { return CloseQuery(); }))) {
   QWidget* window = WidgetOf(*this);
   window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -1158,9 +1172,9 @@ void TForm::SetPlacement(int left, int top, int client_width, int client_height)
   // Scaled up (QT_SCALE_FACTOR), the fixed place may lie off a small screen:
   // the window stays on it, its top left corner first.
   const QRect screen = window->screen()->availableGeometry();
-  left = std::max(screen.left(), std::min(left, screen.right() + 1 - client_width));
-  top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - client_height));
-  window->move(left, top);
+  const TRect placed = KeptOnWorkArea({left, top, client_width, client_height},
+                                      {screen.x(), screen.y(), screen.width(), screen.height()});
+  window->move(placed.left, placed.top);
 }
 
 void TForm::Show() {
@@ -1180,7 +1194,7 @@ void TForm::Announce(const std::string& text) {
   widgets::Announce(WidgetOf(*this), ShownText(text));
 }
 
-void TForm::SetMainForm() { static_cast<FormWidget*>(WidgetOf(*this))->is_main_form = true; }
+void TForm::SetMainForm() { As<FormWidget>(*this)->SetMainForm(); }
 
 // --- TApplication ---
 

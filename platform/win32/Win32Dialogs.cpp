@@ -8,7 +8,6 @@
 // windows.h names MessageBoxA MessageBox, which would rename the method below.
 #undef MessageBox
 
-#include <algorithm>
 #include <vector>
 
 #include "AnsiText.h"
@@ -66,13 +65,14 @@ void CentreOver(HWND dialog, HWND window) {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
-  const LONG width = dialog_bounds.right - dialog_bounds.left;
-  const LONG height = dialog_bounds.bottom - dialog_bounds.top;
-  const LONG left = std::clamp((window_bounds.left + window_bounds.right - width) / 2, work.left,
-                               std::max(work.left, work.right - width));
-  const LONG top = std::clamp((window_bounds.top + window_bounds.bottom - height) / 2, work.top,
-                              std::max(work.top, work.bottom - height));
-  SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = dialog_bounds.right - dialog_bounds.left;
+  const int height = dialog_bounds.bottom - dialog_bounds.top;
+  const TRect placed = KeptOnWorkArea(
+      {(window_bounds.left + window_bounds.right - width) / 2,
+       (window_bounds.top + window_bounds.bottom - height) / 2, width, height},
+      {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Places the dialog and selects the start folder once it has built its tree.
