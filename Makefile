@@ -10,21 +10,34 @@ WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 WINEPREFIX_DIR := $(CURDIR)/$(WIN64_DIR)/wineprefix
 
-.PHONY: setup build run test bench clean package windows windows-build windows-test fuzz-build fuzz
+.PHONY: setup setup-window build build-all run test bench clean package windows windows-build \
+  windows-test fuzz-build fuzz
+
+# What the program needs to build and run; and that with what the tests,
+# benchmarks, fuzzers and packages need.
+setup-window:
+	@scripts/setup.sh window
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh all
 
-$(BUILD_DIR)/build.ninja: | setup
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A first build is the window's alone; `make test` adds the tests and benchmarks
+# to it, and later builds keep whatever it holds.
+$(BUILD_DIR)/build.ninja: | setup-window
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUINTEREL_BUILD_TESTS=OFF -DQUINTEREL_BUILD_BENCHMARKS=OFF
 
-build: setup $(BUILD_DIR)/build.ninja
+build: setup-window $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR)
+
+build-all: setup $(BUILD_DIR)/build.ninja
+	cmake $(BUILD_DIR) -DQUINTEREL_BUILD_TESTS=ON -DQUINTEREL_BUILD_BENCHMARKS=ON
 	cmake --build $(BUILD_DIR)
 
 run: build
 	$(BUILD_DIR)/app/zamblix
 
-test: build windows-build fuzz-build
+test: build-all windows-build fuzz-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j 2
 	@# A short bounded run of each fuzzer; `make fuzz` runs them longer.
 	for fuzzer in $(FUZZERS); do \
@@ -68,18 +81,22 @@ MINGW_NOTICES := /usr/share/doc/mingw-w64-common/copyright
 windows: windows-build
 	mkdir -p out/windows
 	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
+	  $(WIN64_DIR)/tools/zamblix-convert/zamblix-convert-x86_64.exe \
+	  $(WIN32_DIR)/tools/zamblix-convert/zamblix-convert-i686.exe \
 	  packaging/README-windows.txt out/windows/
 	cp LICENSE out/windows/LICENSE.txt
 	cat packaging/third-party-windows.txt $(MINGW_NOTICES) >out/windows/THIRD-PARTY-NOTICES.txt
 	cd out/windows && rm -f zamblix-windows.zip && \
-	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe && \
+	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe \
+	    zamblix-convert-x86_64.exe zamblix-convert-i686.exe && \
 	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
 	scripts/check-pe32.sh out/windows/zamblix-x86_64.exe out/windows/zamblix-i686.exe \
+	  out/windows/zamblix-convert-x86_64.exe out/windows/zamblix-convert-i686.exe \
 	  out/windows/zamblix-windows.zip
 	@echo "Windows executables and their zip: out/windows/"
 
 # The Debian package, checked as the archive checks packages.
-package: build
+package: setup build
 	rm -f $(BUILD_DIR)/zamblix_*.deb
 	cd $(BUILD_DIR) && cpack -G DEB
 	appstreamcli validate --no-net resources/org.example.quinterel.metainfo.xml
@@ -89,7 +106,9 @@ package: build
 	@echo "Debian package: out/debian/$$(cd $(BUILD_DIR) && ls zamblix_*.deb)"
 
 windows-test: windows-build
-	scripts/check-pe32.sh $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe
+	scripts/check-pe32.sh $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
+	  $(WIN64_DIR)/tools/zamblix-convert/zamblix-convert-x86_64.exe \
+	  $(WIN32_DIR)/tools/zamblix-convert/zamblix-convert-i686.exe
 	@# Wine's session takes the display it first meets: start it on the tests' own.
 	WINEPREFIX=$(WINEPREFIX_DIR) xvfb-run -a sh -c \
 	  'scripts/wine-prefix.sh "$$WINEPREFIX" && ctest --test-dir $(WIN64_DIR) --output-on-failure'; \
@@ -101,11 +120,15 @@ BENCH_FIGURES := $(BENCH_DIR)/figures.txt
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTEREL_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) --target conversion_bench window_bench \
-	  zamblix_headless rename_floor make_legacy_folder zamblix
+	  zamblix_headless rename_floor make_legacy_folder zamblix \
+	  tree_floor make_legacy_tree zamblix-convert
 	rm -f $(BENCH_FIGURES)
 	$(BENCH_DIR)/bench/conversion_bench
 	$(BENCH_DIR)/bench/window_bench --figures=$(BENCH_FIGURES)
 	FIGURES=$(BENCH_FIGURES) scripts/bench-processes.sh $(BENCH_DIR)
+	@# zamblix-convert --apply -r over a million files in 10,100 folders, beside
+	@# its floor and convmv -r (which takes minutes), with peak memory.
+	scripts/bench-tree.sh $(BENCH_DIR) 1000000 1
 	@# A screen reader's first questions to the file list (role, children,
 	@# characters, caret, first and last line), over the accessibility bus.
 	for lines in 10 100000 1000000; do \

@@ -1,20 +1,23 @@
 // The conversion run through the real main window (Qt, offscreen) over folders
-// of legacy names, beside the bare system calls the same work needs, and the
-// window's peak memory with a large folder listed.
+// of legacy names, beside the bare system calls the same work needs, the
+// window's peak memory with a large folder listed, and the file list's keys.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "SystemFileSystem.h"
 #include "BenchSupport.h"
 #include "Dialogs.h"
 #include "MainU.h"
 #include "PosixFileSystem.h"
+#include "SystemFileSystem.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ int RepetitionsFor(int size) { return size >= 1'000'000 ? 1 : kRepetitions; }
 // The user, as far as a benchmark needs one: picks the given folder, hears nothing.
 class BenchDialogs final : public widgets::SystemDialogs {
  public:
-  int MessageBox(const std::string&, const std::string&, unsigned) override {
+  int MessageBox(const widgets::TForm*, const std::string&, const std::string&, unsigned) override {
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string&, const std::string&) override {
@@ -68,7 +71,63 @@ void BM_WindowRun(benchmark::State& state) {
       state, folder, [&] { BrowseTo(window, folder.Text()); }, [&] { window.btnConvertClick(); });
 }
 
+// Keys in a list of n lines: the caret to the last line and back, a selection
+// of the whole list, and its copy, which alone builds the list's text.
+void SendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QCoreApplication::sendEvent(target, &press);
+}
+
+class ListOfLines {
+ public:
+  explicit ListOfLines(int count) : window_(files_, platform::SystemNameRule()) {
+    window_.Show();
+    conversion::EntryList lines;
+    for (int i = 0; i < count; ++i) lines.Add("Отчёт за квартал " + std::to_string(i) + ".doc");
+    window_.mmFiles.SetLines(std::move(lines));
+    window_.mmFiles.SetFocus();
+  }
+  QWidget* Memo() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (widget->objectName() == "mmFiles") return widget;
+    }
+    return nullptr;
+  }
+
+ private:
+  platform::PosixFileSystem files_;
+  TfmMain window_;
+};
+
+void BM_ListCaretKeys(benchmark::State& state) {
+  ListOfLines list(static_cast<int>(state.range(0)));
+  QWidget* memo = list.Memo();
+  for (auto _ : state) {
+    SendKey(memo, Qt::Key_End, Qt::ControlModifier);
+    SendKey(memo, Qt::Key_Up, Qt::NoModifier);
+    SendKey(memo, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    SendKey(memo, Qt::Key_Down, Qt::NoModifier);
+  }
+}
+
+void BM_ListSelectAllAndCopy(benchmark::State& state) {
+  ListOfLines list(static_cast<int>(state.range(0)));
+  QWidget* memo = list.Memo();
+  for (auto _ : state) {
+    SendKey(memo, Qt::Key_A, Qt::ControlModifier);
+    SendKey(memo, Qt::Key_C, Qt::ControlModifier);
+  }
+}
+
 void RegisterWindowBenchmarks() {
+  for (const int size : kFolderSizes) {
+    benchmark::RegisterBenchmark("BM_ListCaretKeys", BM_ListCaretKeys)
+        ->Arg(size)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ListSelectAllAndCopy", BM_ListSelectAllAndCopy)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const int size : kFolderSizes) {
     benchmark::RegisterBenchmark("BM_WindowBrowse", BM_WindowBrowse)
         ->Arg(size)

@@ -1,16 +1,36 @@
 // The Convert command's work: rename every listed file in place, then relist.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "FileSystem.h"
 #include "NameRule.h"
 #include "RunWindow.h"
 
 namespace conversion {
 
+// A listed name the run meant to change that kept its old name, and why.
+struct LeftName {
+  std::string name;      // as listed
+  std::string new_name;  // the name the rule gave it
+  RenameResult why;
+};
+
+// What became of the names a run went through.
+struct RunOutcome {
+  int renamed = 0;             // files that took their new names
+  int unchanged = 0;           // files whose names the rule leaves as they are
+  std::vector<LeftName> left;  // the rest, in the order they were listed
+};
+
 // Renames each file the window lists to the name name_rule gives it, stepping the
-// progress bar once per entry, then refills the list from disk and plays the
-// information sound. Works on the folder text and entries as they stood when it
-// started. Refused renames leave their files as they were; nothing is reported.
-void RunConversion(RunWindow& window, FileSystem& file_system, const NameRule& name_rule);
+// progress bar once per entry, then refills the list from disk and, when no
+// name was left, plays the information sound. Works on the folder text and
+// entries as they stood when it started. Returns what became of the names, or
+// nothing when the user closed the window, which ends the run at once.
+std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_system,
+                                        const NameRule& name_rule);
 
 }  // namespace conversion

@@ -10,6 +10,26 @@
 
 namespace conversion {
 
+// Why a rename left its file under the old name.
+enum class RenameFailure {
+  kNone,          // nothing failed: the file has its new name
+  kTargetTaken,   // another entry of the folder already has the new name
+  kNameTooLong,   // the new name is longer than the folder allows
+  kInvalidName,   // the new name is no name this file system can hold in that folder
+  kNoPermission,  // the file or its folder may not be changed, or the disk is read-only
+  kGone,          // the file is no longer where it was listed
+  kRefused,       // the file system refused for another reason, given in detail
+};
+
+// The outcome of one rename; true when the file was renamed.
+struct RenameResult {
+  RenameFailure failure = RenameFailure::kNone;
+  // For kRefused, the system's own words for its error, in its text encoding.
+  std::string detail;
+
+  explicit operator bool() const { return failure == RenameFailure::kNone; }
+};
+
 // Windows file attribute bits, the vocabulary every backend reports in.
 enum Attribute : std::uint32_t {
   kReadOnly = 0x1,
@@ -38,9 +58,9 @@ class FileSystem {
   virtual bool IsBareName(std::string_view name) = 0;
 
   // Renames from to to, two paths that differ in their last name alone; never
-  // replaces an existing entry. False when nothing was renamed, an ordinary
-  // outcome.
-  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // replaces an existing entry. When nothing was renamed, an ordinary outcome,
+  // the result says why.
+  virtual RenameResult Rename(const std::string& from, const std::string& to) = 0;
 
   // Appends to keys the sort key of name: keys compare bytewise as the user's
   // locale compares names with letter case ignored, equal names equal.

@@ -4,11 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace widgets {
 
+class TForm;
+
 // Message box types, in the system's vocabulary.
 inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbIconWarning = 0x30;
 inline constexpr unsigned kMbIconInformation = 0x40;
 // The button a message box returns for OK.
 inline constexpr int kIdOk = 1;
@@ -20,9 +24,11 @@ class SystemDialogs {
  public:
   virtual ~SystemDialogs() = default;
 
-  // Shows a message box that no window owns, returning the button pressed once
-  // it is dismissed. Texts are ANSI byte strings.
-  virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+  // Shows a message box, returning the button pressed once it is dismissed.
+  // An owner stays open beneath it and takes no input meanwhile; a box with no
+  // owner blocks its caller alone. Texts are ANSI byte strings.
+  virtual int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
+                         unsigned type) = 0;
 
   // The browse-for-folder dialog, titled title, with start_folder (a path's
   // bytes, or empty) selected; the chosen folder's path, or nothing when
@@ -35,6 +41,12 @@ class SystemDialogs {
   virtual void MessageBeep(unsigned type) = 0;
 };
 
+// A file name as a message box's text holds it, among the other words: on
+// Linux a legacy name becomes the UTF-8 of the reading the window shows for
+// it, which a text mixing it with UTF-8 words would not get; elsewhere it
+// stays as it is.
+std::string ShownName(std::string_view name);
+
 // The dialogs in use: the system's own, unless replaced.
 SystemDialogs& Dialogs();
 // Puts replacement in place of the system's dialogs; nullptr restores them.
@@ -44,5 +56,10 @@ void ReplaceDialogs(SystemDialogs* replacement);
 // then opens the browse dialog, titled caption, at it; when the user chooses a
 // folder, stores its path in folder and returns true.
 bool SelectDirectory(const std::string& caption, std::string& folder);
+
+// The folder an empty folder text lists, the process's current folder, as a
+// folder text: its path's bytes and a trailing separator. Empty when it has
+// no path in the program's bytes.
+std::string CurrentFolderText();
 
 }  // namespace widgets

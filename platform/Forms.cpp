@@ -5,6 +5,40 @@
 
 namespace widgets {
 
+// --- TButton ---
+
+TButton::~TButton() {
+  if (TForm* form = naming_form_) {
+    if (form->default_button_ == this) form->default_button_ = nullptr;
+    if (form->cancel_button_ == this) form->cancel_button_ = nullptr;
+  }
+}
+
+void TButton::SetDefault(bool is_default) {
+  if (TForm* form = Form()) {
+    naming_form_ = form;
+    if (is_default) {
+      form->default_button_ = this;
+    } else if (form->default_button_ == this) {
+      form->default_button_ = nullptr;
+    }
+  }
+  ShowDefault(is_default);
+}
+
+void TButton::SetCancel(bool is_cancel) {
+  if (TForm* form = Form()) {
+    naming_form_ = form;
+    if (is_cancel) {
+      form->cancel_button_ = this;
+    } else if (form->cancel_button_ == this) {
+      form->cancel_button_ = nullptr;
+    }
+  }
+}
+
+// --- TProgressBar ---
+
 void TProgressBar::SetRange(int minimum, int maximum) {
   minimum_ = minimum;
   maximum_ = maximum;
@@ -17,6 +51,26 @@ void TProgressBar::StepIt() { SetPosition(position_ + step_); }
 void TProgressBar::SetPosition(int position) {
   position_ = std::clamp(position, minimum_, std::max(minimum_, maximum_));
   Update();
+}
+
+// --- Shared by the backends ---
+
+TRect KeptOnWorkArea(TRect window, const TRect& work_area) {
+  window.left = std::max(work_area.left,
+                         std::min(window.left, work_area.left + work_area.width - window.width));
+  window.top = std::max(work_area.top,
+                        std::min(window.top, work_area.top + work_area.height - window.height));
+  return window;
+}
+
+std::vector<std::size_t> InTabOrder(const std::vector<std::optional<int>>& tab_orders) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < tab_orders.size(); ++i) {
+    if (tab_orders[i]) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return *tab_orders[a] < *tab_orders[b]; });
+  return order;
 }
 
 }  // namespace widgets

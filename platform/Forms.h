@@ -5,8 +5,10 @@
 // names a toolkit.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,17 @@ namespace widgets {
 // Colours the controls are painted in, from the system's scheme.
 enum class TColor { kButtonFace, kWhite };
 
+class TForm;
 class TWinControl;
 
 // Anything placed on a form, at a position relative to its parent's client area.
+//
+// Ownership: a control's native control (widget, window handle) belongs to
+// the TControl alone, which makes it and destroys it. A toolkit's parent never
+// destroys it: a control destroyed while controls placed on it still live
+// first takes their native controls off it, hidden, and leaves each to its
+// own control. So a form may hold its controls as fields in any order; the
+// usual order, each after the control it is placed on, destroys children first.
 class TControl {
  public:
   struct Native;  // the backend's control: a widget, a window handle
@@ -45,26 +55,41 @@ class TControl {
 class TWinControl : public TControl {
  public:
   // Position in the Tab key's order among the controls of the same parent.
-  void SetTabOrder(int tab_order);
+  void SetTabOrder(int tab_order) { tab_order_ = tab_order; }
+  // None for a control the Tab key passes over (its children may still take it).
+  std::optional<int> TabOrder() const { return tab_order_; }
   void SetFocus();
   bool Focused() const;
 
  protected:
   using TControl::TControl;
+
+ private:
+  std::optional<int> tab_order_;
 };
 
 class TButton final : public TWinControl {
  public:
   // caption marks its access key with '&'.
   TButton(TWinControl& parent, const std::string& caption);
+  ~TButton() override;
   // Enter clicks the default button unless the focused control takes the key.
+  // A form has one default button at most: the last one set.
   void SetDefault(bool is_default);
-  // Esc clicks the cancel button.
+  // Esc clicks the cancel button, one a form at most as well.
   void SetCancel(bool is_cancel);
   // Runs the handler as a click by the user would.
   void Click();
 
   std::function<void()> OnClick;
+
+ private:
+  TForm* Form() const;  // the form it sits on; each backend finds it
+  void ShowDefault(bool is_default);  // how the default button looks; each backend's own
+
+  // The form that has named it its default or cancel button, kept, as a
+  // button taken off its form (see TControl) no longer finds it.
+  TForm* naming_form_ = nullptr;
 };
 
 class TLabel final : public TControl {
@@ -172,10 +197,22 @@ class TForm : public TWinControl {
   // this window that shows nothing and leaves the focus where it is.
   void Announce(const std::string& text);
 
+  // The button Enter clicks: the focused button, which looks the default one
+  // while it has the focus, else the default button; none for none.
+  TButton* EnterButton(TButton* focused_button) const {
+    return focused_button != nullptr ? focused_button : default_button_;
+  }
+  TButton* CancelButton() const { return cancel_button_; }
+
  protected:
   TForm();
   // Asked before the window closes, whatever closes it; false keeps it open.
   virtual bool CloseQuery() { return true; }
+
+ private:
+  friend class TButton;  // the default and cancel buttons name themselves
+  TButton* default_button_ = nullptr;
+  TButton* cancel_button_ = nullptr;
 };
 
 // The program's application object: the event loop and the windows it runs.
@@ -196,5 +233,25 @@ class TApplication {
 };
 
 extern TApplication* Application;
+
+// What every backend applies the same way to its windows.
+
+// A rectangle on the screen, in pixels.
+struct TRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where a window goes to stay on the work area (the screen less its task bars):
+// moved no further than it must, and where it cannot fit, its top left corner
+// on the work area, as that holds the title bar.
+TRect KeptOnWorkArea(TRect window, const TRect& work_area);
+
+// The order the Tab key visits the children of one parent in, given each
+// child's tab order in the order the parent holds them: the indices of those
+// that have one, by it, equal ones as held.
+std::vector<std::size_t> InTabOrder(const std::vector<std::optional<int>>& tab_orders);
 
 }  // namespace widgets

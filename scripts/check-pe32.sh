@@ -3,9 +3,10 @@
 # architecture, a header that names the oldest system its imports need, no
 # symbols or debug sections, no import that older systems lack, the manifest's
 # settings (the execution level among them), every size of the icon, and the
-# version information. Given the zip (zamblix-windows.zip), checks that it
-# holds both executables, the note, the licence and the notices of the
-# mingw-w64 runtime linked into them.
+# version information. The console program (zamblix-convert-<arch>.exe): its
+# architecture, the console subsystem, the header, no symbols. Given the zip
+# (zamblix-windows.zip), checks that it holds the four executables, the note,
+# the licence and the notices of the mingw-w64 runtime linked into them.
 set -eu
 fail() { echo "$exe: $*" >&2; exit 1; }
 # The project's one version number, which the version information carries.
@@ -18,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 check_zip() {
   zip=$1
   names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-  [ "$names" = "LICENSE.txt README-windows.txt THIRD-PARTY-NOTICES.txt zamblix-i686.exe zamblix-x86_64.exe " ] ||
+  [ "$names" = "LICENSE.txt README-windows.txt THIRD-PARTY-NOTICES.txt zamblix-convert-i686.exe zamblix-convert-x86_64.exe zamblix-i686.exe zamblix-x86_64.exe " ] ||
     { echo "$zip: holds $names" >&2; exit 1; }
   unzip -p "$zip" THIRD-PARTY-NOTICES.txt >"$work/notices"
   for wanted in 'mingw-w64-libraries/winpthreads/*' 'License: ZPL-2.1' 'License: expat' \
@@ -29,8 +30,28 @@ check_zip() {
   echo "$zip: executables, note, licence and the runtime's notices"
 }
 
+# The console program: no window, so no manifest, icon or version information.
+check_console() {
+  exe=$1 format=$2 objdump=$3
+  found=$("$objdump" -f "$exe" | sed -n 's/.*file format //p')
+  [ "$found" = "$format" ] || fail "expected a $format executable, found '$found'"
+  "$objdump" -p "$exe" >"$work/headers"
+  grep -Eq "^Subsystem[[:space:]]+00000003[[:space:]]+\(Windows CUI\)" "$work/headers" ||
+    fail "is not a console program"
+  for field in MajorSubsystemVersion MajorOSystemVersion; do
+    grep -Eq "^$field[[:space:]]+6\$" "$work/headers" || fail "$field is not 6"
+  done
+  grep -q "symbols stripped" "$work/headers" || fail "carries symbols"
+  if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "carries debug sections"; fi
+  echo "$exe: $format console program, for Windows 6.0, stripped"
+}
+
 for exe in "$@"; do
   case $exe in *.zip) check_zip "$exe"; continue ;; esac
+  case $(basename "$exe") in
+    zamblix-convert-i686.exe) check_console "$exe" pei-i386 i686-w64-mingw32-objdump; continue ;;
+    zamblix-convert-x86_64.exe) check_console "$exe" pei-x86-64 x86_64-w64-mingw32-objdump; continue ;;
+  esac
   case $(basename "$exe") in
     zamblix-i686.exe) format=pei-i386 objdump=i686-w64-mingw32-objdump ;;
     zamblix-x86_64.exe) format=pei-x86-64 objdump=x86_64-w64-mingw32-objdump ;;

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """What Orca says through a whole job: a Tab round, Browse by typing a path
-(a refused one first), arrows in the file list, Convert and the end of the run.
+(a refused one first), arrows and a selection in the file list, Convert and
+the end of the run, over a folder of four names and MORE DOS names (20,000
+unless given), enough to flood a reader that is sent an event a file.
 Needs orca, installed by hand (the tests do not). Builds nothing.
 
-Usage: scripts/orca-transcript.py [PROGRAM] [OUT.txt]
+Usage: scripts/orca-transcript.py [PROGRAM] [OUT.txt] [MORE]
 """
 import os
 import shutil
@@ -33,14 +35,15 @@ def with_ctrl(key):
     reader.xdotool("keyup", "ctrl")
 
 
-def transcript(program, out):
+def transcript(program, out, more):
     work = tempfile.mkdtemp(prefix="zamblix-orca-")
     home = os.path.join(work, "home")
     os.makedirs(os.path.join(home, "letters"))
     archive = os.path.join(work, "archive")
     # "Договор.doc" as DOS wrote it, a DOS "Па", two plain names.
     reader.make_folder(archive.encode(), [b"a.txt", b"b.txt", b"\x8f\xa0.txt",
-                                          b"\x84\xae\xa3\xae\xa2\xae\xe0.doc"])
+                                          b"\x84\xae\xa3\xae\xa2\xae\xe0.doc"] +
+                       [b"\x8f\xa8\xb1\xac\xae %05d.txt" % i for i in range(more)])  # Писмо
     session = reader.Session(program, home)
     log = os.path.join(work, "orca.out")
     orca_home = os.path.join(work, "orca-home")
@@ -63,10 +66,10 @@ def transcript(program, out):
         reader.xdotool("type", "--delay", "30", archive)
         press("Return", pause=3)
         reader.xdotool("windowfocus", "--sync", window)
-        press("Tab", "Tab", "Down", "Down", "Down", "Up")
+        press("Tab", "Tab", "Down", "Down", "Down", "Up", "shift+Down")
         with_ctrl("Home")
         with_ctrl("End")
-        press("alt+c", pause=8)
+        press("alt+c", pause=8 + more // 1000)
     finally:
         orca.send_signal(signal.SIGINT)  # so that it writes out its log
         try:
@@ -86,6 +89,7 @@ def transcript(program, out):
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/app/zamblix")
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "orca-transcript.txt")
+    more = int(sys.argv[3]) if len(sys.argv) > 3 else 20000
     if not shutil.which("orca"):
         print("orca is not installed: apt-get install --no-install-recommends orca")
         return 1
@@ -95,10 +99,11 @@ def main():
         env.pop("DISPLAY", None)
         try:
             return subprocess.call(["dbus-run-session", "--", sys.executable,
-                                    os.path.abspath(__file__), program, out], env=env)
+                                    os.path.abspath(__file__), program, out, str(more)],
+                                   env=env)
         finally:
             shutil.rmtree(runtime, ignore_errors=True)
-    transcript(program, out)
+    transcript(program, out, more)
     return 0
 
 

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Idempotent: it asks
-# apt for nothing when every package is already there.
+# Installs the Debian packages a need asks for: "window" (building and running
+# the program), or "all" (that, and everything the tests, benchmarks, fuzzers
+# and packages need; the default); ZAMBLIX_WITH_ORCA=1 adds the screen reader
+# Orca. Idempotent: it asks apt for nothing when every package is already there.
+# Usage: scripts/setup.sh [window|all]
 set -euo pipefail
 
-packages=(
+need=${1:-all}
+case $need in
+  window | all) ;;
+  *) echo "usage: $0 [window|all]" >&2; exit 2 ;;
+esac
+
+window_packages=(
   # build
   g++ cmake ninja-build make pkg-config python3
   # libraries
   libicu-dev qt6-base-dev libcanberra-dev
+  # the icon, drawn once as a vector image and rendered at each size
+  librsvg2-bin
   # what the window needs at run time: fonts, the sound theme
   fonts-dejavu-core sound-theme-freedesktop
+)
+
+test_packages=(
   # tests, benchmarks and fuzzers (clang's libFuzzer); whole programs timed beside
   # general renaming tools
   googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
@@ -26,8 +40,8 @@ packages=(
   fuse3 bindfs fuse2fs e2fsprogs exfat-fuse exfatprogs ntfs-3g dosfstools
   # the window as a screen reader sees it: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
-  # the icon, drawn once as a vector image and rendered at each size
-  librsvg2-bin icoutils
+  # the icon's sizes checked in the Windows executables
+  icoutils
   # screenshots of the window: a virtual display and a grabber
   xvfb xauth imagemagick xdotool
   # the Debian package and its checks; the Windows zip
@@ -57,6 +71,11 @@ ensure_locales() {
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
+packages=("${window_packages[@]}")
+[ "$need" = window ] || packages+=("${test_packages[@]}")
+# Orca, to hear a whole job (scripts/orca-transcript.py): no test needs it, and
+# it brings a speech stack, so only when asked for.
+if [ "${ZAMBLIX_WITH_ORCA:-0}" = 1 ]; then packages+=(orca); fi
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -69,4 +88,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-ensure_locales
+[ "$need" = window ] || ensure_locales

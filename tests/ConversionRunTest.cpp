@@ -3,7 +3,6 @@
 
 #include "ConversionRun.h"
 #include "FakeFileSystem.h"
-#include "FolderListing.h"
 #include "RecordingWindow.h"
 
 namespace conversion {
@@ -18,8 +17,7 @@ class ConversionRunTest : public testing::Test {
   void ShowFolder(const std::string& folder_text, const Strings& names) {
     files.AddFolder(folder_text);
     for (const std::string& name : names) files.AddEntry(folder_text + name);
-    window.folder_text = folder_text;
-    window.entries = ListFiles(files, folder_text);
+    window.Browse(files, folder_text);
   }
 
   FakeFileSystem files;
@@ -141,11 +139,69 @@ INSTANTIATE_TEST_SUITE_P(BareNames, ConversionRunBareNameTest,
                                          BareNameRow{"NewNameNotBare", "\x83x", "\xC3x", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every rename but the first fails, each in its own way: the outcome names
+// each file left, with the name it was to take and why it kept its own.
+TEST_F(ConversionRunTest, RecordsEachNameLeftWithWhy) {
+  ShowFolder("/d/", {"\x80", "\x81", "\x82", "\x83", "\x84", "\x85", "\xC1", "plain"});
+  files.refusals = {{"/d/\x82", {RenameFailure::kNameTooLong, {}}},
+                    {"/d/\x83", {RenameFailure::kNoPermission, {}}},
+                    {"/d/\x85", {RenameFailure::kRefused, "Input/output error"}}};
+  files.not_bare = {"\xC4"};
+  // As listed, with \x86 since deleted and \x87 since made a folder.
+  window.entries = {"plain", "\x86", "\x80", "\x81", "\x82",
+                    "\x83",  "\x84", "\x85", "\xC1", "\x87"};
+  files.AddEntry("/d/\x87", kDirectory);
+
+  const std::optional<RunOutcome> outcome = RunConversion(window, files, byte_rule);
+
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->renamed, 1);    // \x80
+  EXPECT_EQ(outcome->unchanged, 2);  // \xC1 and plain
+  struct Left {
+    std::string name, new_name;
+    RenameFailure failure;
+    std::string detail;
+    bool operator==(const Left&) const = default;
+  };
+  std::vector<Left> left;
+  for (const LeftName& name : outcome->left) {
+    left.push_back({name.name, name.new_name, name.why.failure, name.why.detail});
+  }
+  EXPECT_EQ(left, (std::vector<Left>{
+                      {"\x86", "\xC6", RenameFailure::kGone, ""},
+                      {"\x81", "\xC1", RenameFailure::kTargetTaken, ""},
+                      {"\x82", "\xC2", RenameFailure::kNameTooLong, ""},
+                      {"\x83", "\xC3", RenameFailure::kNoPermission, ""},
+                      {"\x84", "\xC4", RenameFailure::kInvalidName, ""},
+                      {"\x85", "\xC5", RenameFailure::kRefused, "Input/output error"},
+                      {"\x87", "\xC7", RenameFailure::kGone, ""},
+                  }));
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0)
+      << "a run that left names ends with their report, not the sound of success";
+}
+
+TEST_F(ConversionRunTest, ARunThatLeftNothingCountsAndEndsWithTheSound) {
+  ShowFolder("/d/", {"\x80", "\x81", "plain"});
+  const std::optional<RunOutcome> outcome = RunConversion(window, files, byte_rule);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->renamed, 2);
+  EXPECT_EQ(outcome->unchanged, 1);
+  EXPECT_TRUE(outcome->left.empty());
+  EXPECT_EQ(window.log.back(), "sound");
+
+  // The line an empty folder shows counts as no file, but a file of that name does.
+  ShowFolder("/empty/", {});
+  ASSERT_EQ(window.entries, Strings{kNoFilesEntry});
+  EXPECT_EQ(RunConversion(window, files, byte_rule)->unchanged, 0);
+  ShowFolder("/one/", {kNoFilesEntry});
+  EXPECT_EQ(RunConversion(window, files, byte_rule)->unchanged, 1);
+}
+
 TEST_F(ConversionRunTest, CloseRequestStopsBeforeTheNextEntry) {
   ShowFolder("/d/", {"\x80", "\x81", "\x82"});
   int events = 0;
   window.on_events = [&] { window.close_requested = ++events == 2; };
-  RunConversion(window, files, byte_rule);
+  EXPECT_FALSE(RunConversion(window, files, byte_rule));
   EXPECT_EQ(files.renames, (Renames{{"/d/\x80", "/d/\xC0"}}));
   EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0);
 }

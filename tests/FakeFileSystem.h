@@ -1,5 +1,6 @@
 // An in-memory file system for the core's tests: entries in enumeration order,
-// ASCII case-blind order, and a record of every rename asked for.
+// ASCII case-blind order, a record of every rename asked for, and renames
+// that fail as a test says.
 #pragma once
 
 #include <algorithm>
@@ -48,12 +49,17 @@ class FakeFileSystem final : public FileSystem {
            std::find(not_bare.begin(), not_bare.end(), name) == not_bare.end();
   }
 
-  bool Rename(const std::string& from, const std::string& to) override {
+  conversion::RenameResult Rename(const std::string& from, const std::string& to) override {
+    using conversion::RenameFailure;
     renames.emplace_back(from, to);
+    for (const auto& [path, refusal] : refusals) {
+      if (path == from) return refusal;
+    }
     Entry* entry = Find(from);
-    if (entry == nullptr || Find(to) != nullptr) return false;
+    if (entry == nullptr) return {RenameFailure::kGone, {}};
+    if (Find(to) != nullptr) return {RenameFailure::kTargetTaken, {}};
     entry->path = to;
-    return true;
+    return {};
   }
 
   void AppendSortKey(std::string_view name, std::string& keys) override {
@@ -81,6 +87,8 @@ class FakeFileSystem final : public FileSystem {
 
   std::vector<std::string> not_bare;
   bool quick_keys = false;
+  // Renames of these paths fail as given, whatever the entries say.
+  std::vector<std::pair<std::string, RenameResult>> refusals;
   std::vector<std::string> patterns;
   std::vector<std::pair<std::string, std::string>> renames;
 

@@ -63,6 +63,23 @@ TEST(ListFiles, ListsANameReportedTwiceOnce) {
   EXPECT_EQ(ListFiles(files, "/d/"), Entries{"??.txt"});
 }
 
+// A name reported twice, with a name the locale calls equal reported between,
+// is still listed once: byte order settles the order among equal names, so
+// the two copies end side by side. More than 16 names, so that the sort is no
+// insertion sort, which would keep them in the order reported.
+TEST(ListFiles, ListsANameReportedTwiceOnceAmongNamesTheLocaleCallsEqual) {
+  FakeFileSystem files;
+  files.AddFolder("/d/");
+  Entries expected;
+  for (char letter = 'b'; letter <= 's'; ++letter) {
+    files.AddEntry(std::string("/d/") + letter);
+    expected.push_back(std::string(1, letter));
+  }
+  for (const char* name : {"a", "A", "a", "A"}) files.AddEntry(std::string("/d/") + name);
+  expected.insert(expected.begin(), {"A", "a"});
+  EXPECT_EQ(ListFiles(files, "/d/"), expected);
+}
+
 TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {
   FakeFileSystem files;
   files.AddFolder("/d/");

@@ -14,16 +14,18 @@
 #include <functional>
 #include <optional>
 
-#include "LegacyLetterRule.h"
-#include "SystemFileSystem.h"
 #include "Dialogs.h"
 #include "FolderPicker.h"
+#include "LegacyLetterRule.h"
 #include "MainU.h"
 #include "NativeDialogs.h"
 #include "PosixFileSystem.h"
+#include "ScopedVariable.h"
 #include "ShownText.h"
+#include "SystemFileSystem.h"
 #include "TempFolder.h"
 
+using testing_support::ScopedVariable;
 using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
@@ -34,7 +36,7 @@ const testing_support::LegacyLetterRule legacy_letter_rule;
 // The system's own picker; the message box and the sound only recorded.
 class NativePickerOnly final : public widgets::SystemDialogs {
  public:
-  int MessageBox(const std::string&, const std::string&, unsigned) override {
+  int MessageBox(const widgets::TForm*, const std::string&, const std::string&, unsigned) override {
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string& title,
@@ -75,25 +77,6 @@ std::string Bare(const TempFolder& folder) {
   return path;
 }
 
-// An environment variable set for a scope, and put back as it was.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name), saved_(qgetenv(name)) {
-    qputenv(name, QByteArray::fromStdString(value));
-  }
-  ~ScopedVariable() {
-    if (saved_.isNull()) {
-      qunsetenv(name_);
-    } else {
-      qputenv(name_, saved_);
-    }
-  }
-
- private:
-  const char* name_;
-  QByteArray saved_;
-};
-
 void Type(QWidget* target, const QString& text) {
   for (const QChar character : text) {
     QTest::sendKeyEvent(QTest::KeyAction::Click, target, Qt::Key_unknown, character,
@@ -112,6 +95,8 @@ class FolderPickerTest : public QObject {
 
   void opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut();
   void legacyFolderChosenInTheTreeListsAndConverts();
+  void folderWithoutFoldersStaysClosed();
+  void pathLineTabbedToIsSelectedOnceFocused();
   void typedPaths_data();
   void typedPaths();
   void legacyFolderTypedByItsShownNameListsAndConverts();
@@ -222,6 +207,35 @@ void FolderPickerTest::legacyFolderChosenInTheTreeListsAndConverts() {
   QCOMPARE(form_->mmFiles.Line(0), "А.txt");
   QVERIFY(std::filesystem::exists(folder_->Path("Архив/\x8F\xA0/А.txt")));
   QCOMPARE(dialogs_.beeps.size(), 1u);
+}
+
+// Right on a folder found to hold no folders leaves it closed, never "open"
+// and empty, so that Left goes on to its parent.
+void FolderPickerTest::folderWithoutFoldersStaysClosed() {
+  Browse(folder_->Text() + "special/", [&](widgets::FolderPicker* picker) {
+    QTreeWidget* tree = TreeOf(picker);
+    QTreeWidgetItem* special = tree->currentItem();
+    QCOMPARE(PathOf(special), folder_->Path("special"));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QCOMPARE(tree->currentItem(), special);
+    QVERIFY(!special->isExpanded());
+    QCOMPARE(special->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QTest::keyClick(tree, Qt::Key_Left);
+    QCOMPARE(PathOf(tree->currentItem()), Bare(*folder_));
+  });
+}
+
+// Tabbed to, the path line takes the focus first and selects its text after,
+// so that a screen reader hears the line's label before its selected text.
+void FolderPickerTest::pathLineTabbedToIsSelectedOnceFocused() {
+  Browse(folder_->Text(), [&](widgets::FolderPicker* picker) {
+    QLineEdit* line = PathLineOf(picker);
+    QTest::keyClick(TreeOf(picker), Qt::Key_Tab);
+    QVERIFY(line->hasFocus());
+    QVERIFY(!line->hasSelectedText());
+    QTRY_COMPARE(line->selectedText(), line->text());
+    QVERIFY(!line->text().isEmpty());
+  });
 }
 
 void FolderPickerTest::typedPaths_data() {
@@ -462,22 +476,16 @@ void FolderPickerTest::emptyFolderTextOpensAtHomeAndASessionWritesNothing() {
   TempFolder home;
   TempFolder config;
   std::filesystem::create_directory(home.Path("Документи"));
-  const QByteArray saved_home = qgetenv("HOME");
-  const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
-  qputenv("HOME", QByteArray::fromStdString(Bare(home)));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Bare(config)));
-  Browse("", [&](widgets::FolderPicker* picker) {
-    QTreeWidget* tree = TreeOf(picker);
-    QCOMPARE(PathOf(tree->currentItem()), Bare(home));
-    QTest::keyClick(tree, Qt::Key_Right);
-    QTest::keyClick(tree, Qt::Key_Down);
-    QTest::keyClick(tree, Qt::Key_Return);
-  });
-  qputenv("HOME", saved_home);
-  if (saved_config.isNull()) {
-    qunsetenv("XDG_CONFIG_HOME");
-  } else {
-    qputenv("XDG_CONFIG_HOME", saved_config);
+  {
+    const ScopedVariable home_variable("HOME", Bare(home));
+    const ScopedVariable config_variable("XDG_CONFIG_HOME", Bare(config));
+    Browse("", [&](widgets::FolderPicker* picker) {
+      QTreeWidget* tree = TreeOf(picker);
+      QCOMPARE(PathOf(tree->currentItem()), Bare(home));
+      QTest::keyClick(tree, Qt::Key_Right);
+      QTest::keyClick(tree, Qt::Key_Down);
+      QTest::keyClick(tree, Qt::Key_Return);
+    });
   }
   QCOMPARE(form_->edtFolder.Text(), home.Path("Документи/"));
   QCOMPARE(Contents(Bare(home)), std::vector<std::string>{home.Path("Документи")});

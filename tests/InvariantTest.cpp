@@ -18,7 +18,6 @@
 #include "LegacyLetterRule.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
-#include "FolderListing.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 #include "NameTable.h"
@@ -230,8 +229,7 @@ void CheckOneFolder(unsigned seed) {
 
   PosixFileSystem files;
   RecordingWindow window;
-  window.folder_text = folder.Text();
-  window.entries = conversion::ListFiles(files, folder.Text());
+  window.Browse(files, folder.Text());
   const std::set<std::string> listed(window.entries.begin(), window.entries.end());
   const Snapshot before = Take(folder);
   conversion::RunConversion(window, files, testing_support::LegacyLetterRule());
@@ -266,7 +264,7 @@ void CheckOneFolder(unsigned seed) {
   std::ifstream outside(outer.Path("outside"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "untouched");
 
-  window.entries = conversion::ListFiles(files, folder.Text());
+  window.Browse(files, folder.Text());
   conversion::RunConversion(window, files, testing_support::LegacyLetterRule());
   EXPECT_EQ(Take(folder).size(), after.size());
   for (const auto& [inode, named] : Take(folder)) {

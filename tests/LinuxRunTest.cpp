@@ -46,8 +46,7 @@ class LinuxRunTest : public testing::Test {
   // run does to names, the folder holds the same files (inodes) after it.
   void ConvertFolder() {
     const auto before = folder_.NamesWithInodes();
-    window_.folder_text = folder_.Text();
-    window_.entries = ListFiles(files_, folder_.Text());
+    window_.Browse(files_, folder_.Text());
     RunConversion(window_, files_, *name_rule_);
     EXPECT_EQ(Inodes(folder_.NamesWithInodes()), Inodes(before));
   }
@@ -150,9 +149,8 @@ TEST_F(LinuxRunTest, ConvertsInPlaceInsideALegacyNamedFolder) {
   mkdir(folder_.Path("\x8F\xA0").c_str(), 0755);
   mkdir(folder_.Path("\xCF\xE0").c_str(), 0755);
   mkdir(folder_.Path("Па").c_str(), 0755);
-  window_.folder_text = folder_.Text() + "\x8F\xA0/";
   std::ofstream(folder_.Path("\x8F\xA0/\x80.txt")) << "x";
-  window_.entries = ListFiles(files_, window_.folder_text);
+  window_.Browse(files_, folder_.Text() + "\x8F\xA0/");
   RunConversion(window_, files_, legacy_letter_rule_);
   std::ifstream converted(folder_.Path("\x8F\xA0/А.txt"));
   EXPECT_TRUE(converted.good());

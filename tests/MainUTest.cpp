@@ -1,12 +1,18 @@
 // The main window under Qt's offscreen platform, with the dialogs answered by
 // the test and real folders on disk.
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -18,14 +24,15 @@
 #include <optional>
 #include <set>
 
-#include "LegacyLetterRule.h"
-#include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "Dialogs.h"
+#include "LegacyLetterRule.h"
 #include "MainU.h"
+#include "RunReport.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 #include "ScriptedDialogs.h"
+#include "SystemFileSystem.h"
 #include "TempFolder.h"
 
 using testing_support::TempFolder;
@@ -101,9 +108,11 @@ class MainWindowTest : public QObject {
 
   void startsEmptyWithFocusOnBrowse();
   void placedOnTheScreen();
+  void aControlOutlivingItsParentKeepsItsWidget();
   void layout_data();
   void layout();
   void tabWalksTheControlsInTheirOrder();
+  void folderFieldTakesTheFocusSelectingNothing();
   void escapeEndsTheProgram();
   void enterClicksTheFocusedButtonOrConvert();
   void accessKeys_data();
@@ -115,6 +124,8 @@ class MainWindowTest : public QObject {
   void browseIntoACyrillicFolderShowsItsName();
   void convertRenamesAndRefreshesTheList();
   void convertWithNoFolderListsTheCurrentDirectory();
+  void convertReportsTheNamesItLeft();
+  void reportListsTwentyNamesThenCountsTheRest();
   void browseAndConvertWaitDuringARunButAboutWorks();
   void exitDuringARunStopsItAndCloses_data();
   void exitDuringARunStopsItAndCloses();
@@ -124,6 +135,11 @@ class MainWindowTest : public QObject {
   void accessibleListHoldsTheShownLines();
   void accessibleListCaretFollowsTheKeys_data();
   void accessibleListCaretFollowsTheKeys();
+  void listSelectsAndCopies_data();
+  void listSelectsAndCopies();
+  void listContextMenu_data();
+  void listContextMenu();
+  void listScrollsSidewaysWithTheCaret();
   void accessibleListAndBarFollowARun();
   void accessibleListReadsAnyLineOfALongList();
   void accessibleFolderFieldTextPieces_data();
@@ -132,6 +148,8 @@ class MainWindowTest : public QObject {
  private:
   void Show();
   void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Presses the keys of a key sequence ("Shift+End, Ctrl+C") on target.
+  static void PressKeys(QWidget* target, const QString& keys);
   void BrowseTo(const std::string& folder);
 
   ScriptedDialogs dialogs_;
@@ -170,6 +188,14 @@ void MainWindowTest::PressKey(int key, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
 }
 
+void MainWindowTest::PressKeys(QWidget* target, const QString& keys) {
+  const QKeySequence sequence(keys);
+  QVERIFY2(!sequence.isEmpty(), qPrintable(keys));
+  for (int i = 0; i < sequence.count(); ++i) {
+    QTest::keyClick(target, sequence[i].key(), sequence[i].keyboardModifiers());
+  }
+}
+
 void MainWindowTest::BrowseTo(const std::string& folder) {
   dialogs_.answer = folder;
   form_->btnBrowse.Click();
@@ -187,12 +213,37 @@ void MainWindowTest::placedOnTheScreen() {
     QCOMPARE(place, QPoint(340, 112));
   }
   QVERIFY2(place.x() >= screen.left() && place.y() >= screen.top(),
-           qPrintable(QString("%1,%2 on %3x%4").arg(place.x()).arg(place.y())
-                          .arg(screen.width()).arg(screen.height())));
+           qPrintable(QString("%1,%2 on %3x%4")
+                          .arg(place.x())
+                          .arg(place.y())
+                          .arg(screen.width())
+                          .arg(screen.height())));
   // Scaled, a logical pixel's edge may round one way or the other.
   QVERIFY2(window->geometry().right() <= screen.right() + 1,
-           qPrintable(QString("right edge %1 on %2").arg(window->geometry().right())
-                          .arg(screen.right())));
+           qPrintable(
+               QString("right edge %1 on %2").arg(window->geometry().right()).arg(screen.right())));
+}
+
+void MainWindowTest::aControlOutlivingItsParentKeepsItsWidget() {
+  // The button is declared before the panel it is placed on, so C++ would
+  // destroy the panel first: its widget must not take the button's with it.
+  struct Form : widgets::TForm {
+    std::optional<widgets::TButton> button;
+    std::optional<widgets::TPanel> panel;
+  };
+  Form form;
+  form.panel.emplace(form);
+  form.button.emplace(*form.panel, "&Go");
+  form.button->SetName("outliving");
+  form.button->SetDefault(true);
+  const QPointer<QWidget> button = Widget("outliving");
+  QVERIFY(button);
+  form.panel.reset();
+  QVERIFY2(button, "the button's widget went with the panel's");
+  QVERIFY(!button->isVisible());
+  form.button.reset();
+  QVERIFY2(!button, "the button's widget outlived the button");
+  QVERIFY2(form.EnterButton(nullptr) == nullptr, "the form still names the button gone");
 }
 
 void MainWindowTest::startsEmptyWithFocusOnBrowse() {
@@ -266,6 +317,20 @@ void MainWindowTest::tabWalksTheControlsInTheirOrder() {
   }
   QCOMPARE(visited, (QStringList{"btnBrowse", "btnAbout", "btnClose", "btnConvert", "edtFolder",
                                  "mmFiles", "btnBrowse"}));
+}
+
+// Tabbed to, the read-only folder field selects nothing: a selection made as
+// Qt's line edit takes the focus reaches screen readers before the focus does.
+void MainWindowTest::folderFieldTakesTheFocusSelectingNothing() {
+  Show();
+  BrowseTo(folder_->Text());
+  auto* field = qobject_cast<QLineEdit*>(Widget("edtFolder"));
+  for (int i = 0; i < 4 && !field->hasFocus(); ++i) PressKey(Qt::Key_Tab);
+  QVERIFY(field->hasFocus());
+  QVERIFY(!field->hasSelectedText());
+  QCOMPARE(field->cursorPosition(), 0);
+  PressKey(Qt::Key_End, Qt::ShiftModifier);  // the user may still select it
+  QCOMPARE(field->selectedText(), QString::fromStdString(folder_->Text()));
 }
 
 void MainWindowTest::escapeEndsTheProgram() {
@@ -456,6 +521,53 @@ void MainWindowTest::convertRenamesAndRefreshesTheList() {
   QVERIFY(std::filesystem::exists(folder_->Path("А.txt")));
 }
 
+// A name whose new name is taken stays, and the run ends with a warning that
+// names it, over the refilled list, in place of the sound of success. A legacy
+// name reads there as in the list, beside UTF-8 words.
+void MainWindowTest::convertReportsTheNamesItLeft() {
+  for (const char* name : {"\x80.txt", "А.txt", "\x81.txt"}) folder_->AddFile(name);
+  Show();
+  BrowseTo(folder_->Text());
+  std::optional<Strings> lines_under_the_report;
+  dialogs_.on_box = [&] { lines_under_the_report = Lines(form_->mmFiles); };
+  form_->btnConvert.Click();
+
+  QCOMPARE(dialogs_.boxes.size(), 1u);
+  const testing_support::ScriptedDialogs::Box& report = dialogs_.boxes.front();
+  QCOMPARE(report.owner, form_.get());
+  QCOMPARE(report.type, widgets::kMbOk | widgets::kMbIconWarning);
+  QCOMPARE(report.caption, std::string("Zamblix"));
+  QCOMPARE(report.text, std::string("1 file could not be renamed:\r\n"
+                                    "\r\nЂ.txt: a file named А.txt already exists"));
+  QCOMPARE(lines_under_the_report, std::make_optional(Strings{"А.txt", "Б.txt", "\x80.txt"}));
+  QVERIFY(dialogs_.beeps.empty());
+}
+
+void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
+  using conversion::RenameFailure;
+  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2, .left = {}};
+  for (int i = 0; i < 22; ++i) {
+    outcome.left.push_back({"n" + std::to_string(i), "m", {RenameFailure::kNoPermission, {}}});
+  }
+  outcome.left[1].why = {RenameFailure::kNameTooLong, {}};
+  outcome.left[2].why = {RenameFailure::kInvalidName, {}};
+  outcome.left[3].why = {RenameFailure::kGone, {}};
+  outcome.left[4].why = {RenameFailure::kRefused, "Input/output error"};
+  const std::string report = LeftNamesReport(outcome);
+  QVERIFY(report.starts_with("22 files could not be renamed:\r\n\r\n"
+                             "n0: no permission to rename it\r\n"
+                             "n1: its new name would be too long\r\n"
+                             "n2: its new name is not allowed here\r\n"
+                             "n3: it was not found\r\n"
+                             "n4: Input/output error\r\n"));
+  QVERIFY(report.ends_with("\r\nn19: no permission to rename it\r\nand 2 more"));
+  QCOMPARE(RunEndNotice(outcome),
+           std::string("Conversion finished, 5 renamed, 2 left as they are, 22 could not be renamed"));
+
+  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1, .unchanged = 0, .left = {}}), std::string());
+  QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
+}
+
 void MainWindowTest::convertWithNoFolderListsTheCurrentDirectory() {
   TempFolder current_directory;
   current_directory.AddFile("\x80");
@@ -467,6 +579,13 @@ void MainWindowTest::convertWithNoFolderListsTheCurrentDirectory() {
   QCOMPARE(form_->pbProgress.Max(), 0);
   QCOMPARE(Lines(form_->mmFiles), Strings{"\x80"});  // listed, not renamed
   QCOMPARE(dialogs_.beeps.size(), 1u);
+  // A run of nothing leaves the bar empty: with an empty range Qt's bar would
+  // turn into an endless busy animation, and a screen reader divide by zero.
+  auto* bar = qobject_cast<QProgressBar*>(Widget("pbProgress"));
+  QVERIFY2(bar->maximum() > bar->minimum(), qPrintable(QString::number(bar->maximum())));
+  QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(bar)->valueInterface();
+  QVERIFY(value->maximumValue().toInt() > value->minimumValue().toInt());
+  QCOMPARE(value->currentValue().toInt(), value->minimumValue().toInt());
 }
 
 void MainWindowTest::browseAndConvertWaitDuringARunButAboutWorks() {
@@ -619,45 +738,211 @@ void MainWindowTest::accessibleListHoldsTheShownLines() {
            QString::fromStdString(folder_->Text()));
 }
 
-// Keys move the caret from line start to line start, its line kept in sight.
-// (The events that say so are checked over the accessibility bus.)
+// Keys move the caret as in the system's read-only edit, its place kept in
+// sight. (The events that say so are checked over the accessibility bus.)
 void MainWindowTest::accessibleListCaretFollowsTheKeys_data() {
-  QTest::addColumn<QList<int>>("keys");
-  QTest::addColumn<int>("line");
-  QTest::newRow("Down") << QList<int>{Qt::Key_Down} << 1;
-  QTest::newRow("Down Down Up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
-  QTest::newRow("Up at the top") << QList<int>{Qt::Key_Up} << 0;
-  QTest::newRow("End") << QList<int>{Qt::Key_End} << 39;
-  QTest::newRow("End Down") << QList<int>{Qt::Key_End, Qt::Key_Down} << 39;
-  QTest::newRow("End Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
-  QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << -1;  // a page: lines in sight
+  QTest::addColumn<QString>("keys");  // as a key sequence: at most four
+  QTest::addColumn<int>("line");      // -1: a page below the first line
+  QTest::addColumn<int>("column");
+  // Lines "report 0.txt" to "report 39.txt"; words "report ", "0.", "txt".
+  QTest::newRow("Down") << "Down" << 1 << 0;
+  QTest::newRow("Down Down Up") << "Down, Down, Up" << 1 << 0;
+  QTest::newRow("Up at the top") << "Up" << 0 << 0;
+  QTest::newRow("Ctrl+End") << "Ctrl+End" << 39 << 13;
+  QTest::newRow("Ctrl+End Down") << "Ctrl+End, Down" << 39 << 13;
+  QTest::newRow("Ctrl+End Ctrl+Home") << "Ctrl+End, Ctrl+Home" << 0 << 0;
+  QTest::newRow("End") << "End" << 0 << 12;
+  QTest::newRow("End Down keeps the column") << "End, Down" << 1 << 12;
+  QTest::newRow("End Home") << "End, Home" << 0 << 0;
+  QTest::newRow("Right Right") << "Right, Right" << 0 << 2;
+  QTest::newRow("Left at the start") << "Left" << 0 << 0;
+  QTest::newRow("Left into the line above") << "Down, Left" << 0 << 12;
+  QTest::newRow("Right into the line below") << "End, Right" << 1 << 0;
+  QTest::newRow("Ctrl+Right") << "Ctrl+Right" << 0 << 7;
+  QTest::newRow("Ctrl+Right twice") << "Ctrl+Right, Ctrl+Right" << 0 << 9;
+  QTest::newRow("Ctrl+Left") << "End, Ctrl+Left" << 0 << 9;
+  QTest::newRow("Ctrl+Left into the line above") << "Down, Ctrl+Left" << 0 << 12;
+  QTest::newRow("Page Down") << "PgDown" << -1 << 0;
 }
 
 void MainWindowTest::accessibleListCaretFollowsTheKeys() {
-  QFETCH(QList<int>, keys);
+  QFETCH(QString, keys);
   QFETCH(int, line);
+  QFETCH(int, column);
   QAccessible::setActive(true);
   Show();
   conversion::EntryList lines;
-  for (int i = 0; i < 40; ++i) lines.Add("line" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) lines.Add("report " + std::to_string(i) + ".txt");
   form_->mmFiles.SetLines(lines);
   form_->mmFiles.SetFocus();
   QAccessibleInterface* list =
       Accessible(QAccessible::EditableText, "Files found in this folder :");
   QAccessibleTextInterface* text = list->textInterface();
-  for (const int key : keys) QTest::keyClick(Widget("mmFiles"), static_cast<Qt::Key>(key));
+  PressKeys(Widget("mmFiles"), keys);
 
   int start = 0, end = 0;
-  const QString at_caret =
-      text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
-  QCOMPARE(start, text->cursorPosition());
-  if (line < 0) {  // a page down: past the first line, and that line in sight
-    QVERIFY(at_caret != "line0\n");
-    QVERIFY(!text->characterRect(start).isEmpty());
+  const int caret = text->cursorPosition();
+  const QString at_caret = text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end);
+  QCOMPARE(caret - start, column);
+  if (line < 0) {  // a page down: past the first line
+    QVERIFY(at_caret != "report 0.txt\n");
   } else {
-    QCOMPARE(at_caret.trimmed(), QString("line%1").arg(line));
+    QCOMPARE(at_caret.trimmed(), QString("report %1.txt").arg(line));
   }
-  QVERIFY(!text->characterRect(start).isEmpty());  // the caret's line is in sight
+  QCOMPARE(text->selectionCount(), 0);
+  QVERIFY(list->rect().contains(text->characterRect(caret)));  // the caret is in sight
+}
+
+// What the user selects, by keys or the mouse, is what Ctrl+C and Ctrl+Insert
+// put on the clipboard, as shown, one line an entry; nothing selected leaves
+// the clipboard as it was. A screen reader's selection is the same text.
+void MainWindowTest::listSelectsAndCopies_data() {
+  QTest::addColumn<QStringList>("steps");  // key sequences, or mouse steps at text offsets
+  QTest::addColumn<QString>("copied");
+  // The lines read "a.txt", "Привет мир.txt" and "c.txt".
+  const QString all = "a.txt\nПривет мир.txt\nc.txt";
+  QTest::newRow("Ctrl+A Ctrl+C") << QStringList{"Ctrl+A, Ctrl+C"} << all;
+  QTest::newRow("Shift+Down Ctrl+Insert") << QStringList{"Shift+Down, Ctrl+Ins"} << "a.txt\n";
+  QTest::newRow("Shift+End") << QStringList{"Down, Shift+End, Ctrl+C"} << "Привет мир.txt";
+  QTest::newRow("Shift+Ctrl+Right")
+      << QStringList{"Down, Ctrl+Right, Shift+Ctrl+Right, Ctrl+C"} << "мир.";
+  QTest::newRow("Shift+Ctrl+Home from the end")
+      << QStringList{"Ctrl+End, Shift+Ctrl+Home, Ctrl+C"} << all;
+  QTest::newRow("Shift+Ctrl+End Shift+Left")
+      << QStringList{"Shift+Ctrl+End, Shift+Left, Ctrl+C"} << "a.txt\nПривет мир.txt\nc.tx";
+  QTest::newRow("Shift+Page Down")
+      << QStringList{"Down, Shift+PgDown, Ctrl+C"} << "Привет мир.txt\n";
+  QTest::newRow("Shift+Home") << QStringList{"End, Shift+Home, Ctrl+C"} << "a.txt";
+  QTest::newRow("nothing selected") << QStringList{"Ctrl+C"} << "before";
+  QTest::newRow("an arrow ends the selection")
+      << QStringList{"Shift+Down, Down, Ctrl+C"} << "before";
+  QTest::newRow("click, Shift+click")
+      << QStringList{"click 6", "shift-click 12", "Ctrl+C"} << "Привет";
+  QTest::newRow("drag") << QStringList{"drag 0 8", "Ctrl+C"} << "a.txt\nПр";
+  QTest::newRow("drag upwards") << QStringList{"drag 20 17", "Ctrl+C"} << "txt";
+  QTest::newRow("double click") << QStringList{"double-click 14", "Ctrl+C"} << "мир.";
+}
+
+void MainWindowTest::listSelectsAndCopies() {
+  QFETCH(QStringList, steps);
+  QFETCH(QString, copied);
+  QAccessible::setActive(true);
+  Show();
+  form_->mmFiles.SetLines({"a.txt", "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0.txt", "c.txt"});
+  form_->mmFiles.SetFocus();
+  QApplication::clipboard()->setText("before");
+  QWidget* memo = Widget("mmFiles");
+  QWidget* viewport = qobject_cast<QAbstractScrollArea*>(memo)->viewport();
+  QAccessibleTextInterface* text =
+      Accessible(QAccessible::EditableText, "Files found in this folder :")->textInterface();
+  // Just inside the character at offset, where a click puts the caret before it.
+  const auto at = [&](int offset) {
+    const QRect character = text->characterRect(offset);
+    return viewport->mapFromGlobal(QPoint(character.left() + 1, character.center().y()));
+  };
+  for (const QString& step : steps) {
+    const QStringList words = step.split(u' ');
+    if (words[0] == "click" || words[0] == "shift-click") {
+      QTest::mouseClick(viewport, Qt::LeftButton,
+                        words[0] == "click" ? Qt::NoModifier : Qt::ShiftModifier,
+                        at(words[1].toInt()));
+    } else if (words[0] == "drag") {
+      const QPoint to = at(words[2].toInt());
+      QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(words[1].toInt()));
+      QTest::mouseMove(viewport, to);
+      QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    } else if (words[0] == "double-click") {
+      QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at(words[1].toInt()));
+    } else {
+      PressKeys(memo, step);
+    }
+  }
+
+  QCOMPARE(QApplication::clipboard()->text(), copied);
+  if (copied != "before") {
+    QCOMPARE(text->selectionCount(), 1);
+    int start = 0, end = 0;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), copied);
+  }
+}
+
+// The context menu holds Copy and Select All, each enabled as in the system's
+// edit: Copy while something is selected, Select All unless all is.
+void MainWindowTest::listContextMenu_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("right button") << "mouse";
+  QTest::newRow("context-menu key") << "menu key";
+  QTest::newRow("Shift+F10") << "Shift+F10";
+}
+
+void MainWindowTest::listContextMenu() {
+  QFETCH(QString, how);
+  Show();
+  form_->mmFiles.SetLines({"a.txt", "b.txt"});
+  form_->mmFiles.SetFocus();
+  QApplication::clipboard()->setText("before");
+  auto* memo = qobject_cast<QAbstractScrollArea*>(Widget("mmFiles"));
+  const auto open_menu = [&] {
+    const QPoint inside = memo->viewport()->rect().center();
+    if (how == "Shift+F10") {
+      QTest::keyClick(memo, Qt::Key_F10, Qt::ShiftModifier);
+      return;
+    }
+    QContextMenuEvent event(how == "mouse" ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
+                            inside, memo->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(memo->viewport(), &event);
+  };
+  // Opens the menu, notes which commands it offers, and picks one by its key.
+  const auto choose = [&](Qt::Key key) {
+    QStringList offered;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      poll.stop();
+      for (QAction* action : menu->actions()) {
+        offered << action->text() + (action->isEnabled() ? "" : " (disabled)");
+      }
+      QTest::keyClick(menu, key);
+    });
+    poll.start(10);
+    open_menu();
+    return offered;
+  };
+
+  QCOMPARE(choose(Qt::Key_A), (QStringList{"&Copy (disabled)", "Select &All"}));
+  QCOMPARE(choose(Qt::Key_C), (QStringList{"&Copy", "Select &All (disabled)"}));
+  QCOMPARE(QApplication::clipboard()->text(), "a.txt\nb.txt");
+}
+
+// A line wider than the list shows a scroll bar under it, and the list
+// scrolls sideways to keep the caret in sight, as the system's edit does.
+void MainWindowTest::listScrollsSidewaysWithTheCaret() {
+  QAccessible::setActive(true);
+  Show();
+  auto* memo = qobject_cast<QAbstractScrollArea*>(Widget("mmFiles"));
+  form_->mmFiles.SetLines({"a.txt", "b.txt"});
+  QCoreApplication::processEvents();
+  QVERIFY(!memo->horizontalScrollBar()->isVisible());
+
+  const std::string long_name(40, 'x');
+  form_->mmFiles.SetLines({"a.txt", long_name + " " + long_name + ".txt"});
+  form_->mmFiles.SetFocus();
+  QTRY_VERIFY(memo->horizontalScrollBar()->isVisible());  // shown once the list is laid out
+  QAccessibleInterface* list =
+      Accessible(QAccessible::EditableText, "Files found in this folder :");
+  QAccessibleTextInterface* text = list->textInterface();
+  const QRect shown = QRect(memo->viewport()->mapToGlobal(QPoint(0, 0)), memo->viewport()->size());
+  PressKeys(memo, "Down, End");
+  QVERIFY(memo->horizontalScrollBar()->value() > 0);
+  QVERIFY(shown.contains(text->characterRect(text->cursorPosition())));
+  QVERIFY(!shown.contains(text->characterRect(text->cursorPosition() - 80)));  // the line's start
+  PressKeys(memo, "Home");
+  QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+  PressKeys(memo, "Ctrl+Right");  // to the second word, within sight
+  QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+  QVERIFY(shown.contains(text->characterRect(text->cursorPosition())));
 }
 
 void MainWindowTest::accessibleListAndBarFollowARun() {

@@ -15,7 +15,6 @@
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
-#include "FolderListing.h"
 #include "MountedFolder.h"
 #include "NameTable.h"
 #include "PosixFileSystem.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-using conversion::ListFiles;
 using conversion::RecordingWindow;
 using conversion::RunConversion;
 using testing_support::MountedFolder;
@@ -83,8 +81,7 @@ std::map<std::string, Contents> FilesAfterConverting(
     MountedFolder& mount, const conversion::NameRule& name_rule = platform::SystemNameRule()) {
   platform::PosixFileSystem files;
   RecordingWindow window;
-  window.folder_text = mount.Text();
-  window.entries = ListFiles(files, mount.Text());
+  window.Browse(files, mount.Text());
   RunConversion(window, files, name_rule);
   const std::string fresh = mount.FreshView();
   if (fresh.empty()) ADD_FAILURE() << mount.Unavailable();
@@ -171,6 +168,61 @@ TEST_P(MountedRunTest, NameTooLongForTheFolderIsLeftAndTheRestConverted) {
   EXPECT_EQ(FilesAfterConverting(mount), expected);
   if (c.kind == Kind::kFuse2fs) {
     EXPECT_EQ(mount.Ext4State(), "clean");
+  }
+}
+
+// Folders have no hard links, so where the no-replace flag is refused a
+// folder claims its new name with an empty folder first: a folder is renamed
+// with its contents, and one whose new name is a file, a folder or an empty
+// folder (which a plain rename would replace) keeps its name.
+TEST_P(MountedRunTest, FolderIsRenamedAndNeverReplacesAFolderOrFile) {
+  const MountCase& c = GetParam();
+  MountedFolder mount(c.kind);
+  if (!mount.Unavailable().empty()) {
+    GTEST_SKIP() << MountedFolder::NameOf(c.kind) << " cannot be mounted: " << mount.Unavailable();
+  }
+  struct Case {
+    const char* windows_1251_word;
+    const char* taken_by;  // "", "file", "folder" or "empty folder"
+  };
+  // Архив, Документи, Договор, Писмо.
+  const Case cases[] = {{"\xC0\xF0\xF5\xE8\xE2", ""},
+                        {"\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xE8", "empty folder"},
+                        {"\xC4\xEE\xE3\xEE\xE2\xEE\xF0", "folder"},
+                        {"\xCF\xE8\xF1\xEC\xEE", "file"}};
+  platform::PosixFileSystem files;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.windows_1251_word);
+    const std::string dos = DosName(row.windows_1251_word, "", c.raw_names);
+    const std::string word = *platform::AnsiCodePage::Windows1251().ToUtf8(row.windows_1251_word);
+    ASSERT_EQ(mkdir(mount.Path(dos).c_str(), 0755), 0);
+    AddFile(mount, dos + "/inside.txt", "inside");
+    const std::string taken_by = row.taken_by;
+    if (taken_by == "file") AddFile(mount, word, "a file");
+    if (taken_by.ends_with("folder")) {
+      ASSERT_EQ(mkdir(mount.Path(word).c_str(), 0755), 0);
+    }
+    if (taken_by == "folder") AddFile(mount, word + "/kept.txt", "kept");
+
+    const conversion::RenameResult result = files.Rename(mount.Path(dos), mount.Path(word));
+
+    if (taken_by.empty()) {
+      EXPECT_TRUE(result);
+      EXPECT_EQ(FilesIn(mount.Path(word)),
+                (std::map<std::string, Contents>{{"inside.txt", {"inside", 1}}}));
+      continue;
+    }
+    EXPECT_EQ(result.failure, conversion::RenameFailure::kTargetTaken);
+    EXPECT_EQ(FilesIn(mount.Path(dos)),
+              (std::map<std::string, Contents>{{"inside.txt", {"inside", 1}}}));
+    if (taken_by == "file") {
+      std::ifstream in(mount.Path(word));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a file");
+    } else {
+      EXPECT_EQ(FilesIn(mount.Path(word)),
+                taken_by == "folder" ? (std::map<std::string, Contents>{{"kept.txt", {"kept", 1}}})
+                                     : (std::map<std::string, Contents>{}));
+    }
   }
 }
 

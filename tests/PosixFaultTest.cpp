@@ -27,7 +27,6 @@
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
-#include "FolderListing.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 #include "RecordingWindow.h"
@@ -166,7 +165,6 @@ namespace {
 
 const testing_support::LegacyLetterRule legacy_letter_rule;
 
-using conversion::ListFiles;
 using conversion::RecordingWindow;
 using conversion::RunConversion;
 using platform::PosixFileSystem;
@@ -198,11 +196,6 @@ class PosixFaultTest : public testing::Test {
     faults = {};
     touched_too_long_name = false;
     SetMayOwnAnyFile(true);
-  }
-
-  void Browse(const std::string& folder_text) {
-    window_.folder_text = folder_text;
-    window_.entries = ListFiles(files_, folder_text);
   }
 
   TempFolder folder_;
@@ -306,7 +299,7 @@ TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
     }
     if (!SetMayOwnAnyFile(false)) GTEST_SKIP() << "CAP_FOWNER cannot be given up here";
   }
-  Browse(folder_.Text());
+  window_.Browse(files_, folder_.Text());
   faults = c.faults;
   RunConversion(window_, files_, legacy_letter_rule);
   faults = {};
@@ -336,7 +329,7 @@ TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {
   std::filesystem::create_directory(inner);
   for (const std::string& name : legacy) std::ofstream(inner + "/" + name) << name;
   const NamesWithInodes before = TempFolder::NamesWithInodesIn(inner);
-  Browse(inner + "/");
+  window_.Browse(files_, inner + "/");
   NamesWithInodes stand_in;
   int events = 0;
   window_.on_events = [&] {
@@ -366,7 +359,7 @@ TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
     for (const char* name : {"\x80", "\x81"}) std::ofstream(folder + "/" + name) << name;
   }
   std::ofstream(elsewhere + "/only here") << "";
-  Browse(chosen + "/");
+  window_.Browse(files_, chosen + "/");
   std::filesystem::rename(chosen, folder_.Path("chosen-before"));
   std::filesystem::create_directory_symlink(elsewhere, chosen);
   const NamesWithInodes chosen_before =
@@ -382,7 +375,7 @@ TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
 
 TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {
   for (const char* name : {"\x80", "\x81", "\x82", "\x83"}) folder_.AddFile(name);
-  Browse(folder_.Text());
+  window_.Browse(files_, folder_.Text());
   window_.on_events = [&] {
     if (!std::filesystem::exists(folder_.Path("\x82"))) return;
     std::filesystem::remove(folder_.Path("\x82"));
@@ -410,7 +403,7 @@ TEST_F(PosixFaultTest, FolderThatRefusesChangesKeepsEveryName) {
     close(fd);
     GTEST_SKIP() << "as root, only an immutable folder refuses, and this one cannot be made so";
   }
-  Browse(folder_.Text());
+  window_.Browse(files_, folder_.Text());
   const conversion::EntryList listed = window_.entries;
   RunConversion(window_, files_, legacy_letter_rule);
   if (immutable) {
@@ -445,7 +438,7 @@ TEST_F(PosixFaultTest, KilledMidRunLosesNoFile) {
     window_.on_events = [&] {
       if (++renamed == 1000) (void)!write(ready[1], "r", 1);  // well into the run
     };
-    Browse(folder_.Text());
+    window_.Browse(files_, folder_.Text());
     RunConversion(window_, files_, legacy_letter_rule);
     _exit(0);
   }

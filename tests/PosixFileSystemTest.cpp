@@ -11,42 +11,27 @@
 
 #include "FolderListing.h"
 #include "PosixFileSystem.h"
+#include "ScopedVariable.h"
 #include "TempFolder.h"
 
 namespace platform {
 namespace {
 
 using conversion::ListFiles;
+using testing_support::ScopedVariable;
 using testing_support::TempFolder;
 using Strings = std::vector<std::string>;
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  // Collation follows the environment's locale; pin it so the order is known.
-  void SetUp() override {
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-      const char* value = std::getenv(variable);
-      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("LC_ALL", "bg_BG.UTF-8", 1);
-    files_ = std::make_unique<PosixFileSystem>();
-  }
-  void TearDown() override {
-    for (const auto& [variable, value] : saved_) {
-      if (value)
-        setenv(variable.c_str(), value->c_str(), 1);
-      else
-        unsetenv(variable.c_str());
-    }
-  }
-
   PosixFileSystem& files() { return *files_; }
 
   TempFolder folder_;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  std::unique_ptr<PosixFileSystem> files_;
+  // Collation follows the environment's locale; pinned so the order is known.
+  const ScopedVariable locale_{"LC_ALL", "bg_BG.UTF-8"};
+  const std::unique_ptr<PosixFileSystem> files_ = std::make_unique<PosixFileSystem>();
 };
 
 TEST_F(PosixFileSystemTest, ListsInCaseBlindOrder) {
@@ -171,7 +156,8 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
   folder_.AddFile("\x80", "old");
   folder_.AddFile("А", "already there");
   const auto before = folder_.NamesWithInodes();
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80", folder_.Text() + "А"));
+  EXPECT_EQ(files().Rename(folder_.Text() + "\x80", folder_.Text() + "А").failure,
+            conversion::RenameFailure::kTargetTaken);
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }
 
@@ -181,8 +167,10 @@ TEST_F(PosixFileSystemTest, RenameLeavesTheFileWhenTheNewNameCannotBeWritten) {
   const auto before = folder_.NamesWithInodes();
   std::string long_utf8;  // 400 bytes, past the 255 a Linux name may have
   for (int i = 0; i < 200; ++i) long_utf8 += "А";
-  EXPECT_FALSE(files().Rename(folder_.Text() + long_legacy, folder_.Text() + long_utf8));
-  EXPECT_FALSE(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "Аother"));
+  EXPECT_EQ(files().Rename(folder_.Text() + long_legacy, folder_.Text() + long_utf8).failure,
+            conversion::RenameFailure::kNameTooLong);
+  EXPECT_EQ(files().Rename(folder_.Text() + "\x80missing", folder_.Text() + "Аother").failure,
+            conversion::RenameFailure::kGone);
   EXPECT_EQ(folder_.NamesWithInodes(), before);
 }
 

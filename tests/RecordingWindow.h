@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EntryList.h"
+#include "FileSystem.h"
+#include "FolderListing.h"
 #include "RunWindow.h"
 
 namespace conversion {
@@ -46,6 +48,13 @@ class RecordingWindow final : public RunWindow {
   }
   bool CloseRequested() override { return close_requested; }
   void PlayInformationSound() override { log.push_back("sound"); }
+
+  // As Browse leaves the window: the folder's text, and that folder listed.
+  // Convert is then RunConversion(window, files, rule).
+  void Browse(FileSystem& files, const std::string& text) {
+    folder_text = text;
+    entries = ListFiles(files, text);
+  }
 
   std::string folder_text;
   EntryList entries;

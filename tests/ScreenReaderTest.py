@@ -90,7 +90,10 @@ class Session:
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                    HOME=home, LC_ALL="C.UTF-8")
         self.log = open(os.path.join(self.work, "program.log"), "w")
-        self.program = self.start([program], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        # Started in the home folder, which holds no files: an empty folder
+        # text lists it.
+        self.program = self.start([program], env=env, cwd=home, stdout=self.log,
+                                  stderr=subprocess.STDOUT)
 
     def start(self, command, **options):
         process = subprocess.Popen(command, **options)
@@ -141,7 +144,8 @@ class Bus:
         self.listener = lambda event: self.events.append(self.record(event))
         pyatspi.Registry.registerEventListener(
             self.listener, "object:text-changed", "object:text-caret-moved",
-            "object:state-changed", "object:property-change:accessible-value", "focus:")
+            "object:text-selection-changed", "object:state-changed",
+            "object:property-change:accessible-value", "focus:")
 
     def record(self, event):
         try:
@@ -254,6 +258,23 @@ def make_folder(path, names):
             file.write(b"x")
 
 
+def notice(bus, starting, seconds=10):
+    """The name of the first notice whose name starts with starting."""
+    pyatspi = bus.pyatspi
+    found = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_NOTIFICATION and e["detail1"] and
+                           e["name"].startswith(starting), seconds)
+    return found and found["name"]
+
+
+def browse_typed(bus, folder):
+    """Browse, typing folder into the picker's path line."""
+    xdotool("windowfocus", "--sync", window_id("Quinterel"), "key", "alt+b")
+    xdotool("windowfocus", "--sync", window_id("Select folder :"), "key", "Tab", "ctrl+a")
+    xdotool("type", "--delay", "5", folder)
+    bus.clear()
+    xdotool("key", "Return")
+
+
 def run_checks(program):
     checks = Checks()
     check = checks.check
@@ -263,6 +284,13 @@ def run_checks(program):
     files = os.path.join(work, "x")
     # Three names, one a DOS name that the run renames.
     make_folder(files.encode(), [b"a.txt", b"b.txt", b"\x8f\xa8\xb1\xac\xae.txt"])  # Писмо
+    one = os.path.join(work, "one")
+    make_folder(one, ["only.txt"])
+    # A run long enough to flood a screen reader with an event a file, one of
+    # whose names is taken by a file of the new name.
+    many = os.path.join(work, "many")
+    make_folder(many.encode(), [b"\x8f\xa8\xb1\xac\xae %05d.txt" % i for i in range(20500)] +
+                ["Писмо 00000.txt".encode()])
     session = Session(program, home)
     try:
         bus = Bus()
@@ -293,8 +321,16 @@ def run_checks(program):
               "the file list is read-only multi-line text")
         check(bar.queryValue().currentValue == 0, "the bar stands at 0")
 
-        # Browse, typing the folder into the picker's path line.
+        # Cancelled at start, Browse lists the current folder, and says which.
         window = window_id("Quinterel")
+        bus.clear()
+        xdotool("windowfocus", "--sync", window, "key", "alt+b")
+        xdotool("windowfocus", "--sync", window_id("Select folder :"), "key", "Escape")
+        said = notice(bus, "Folder")
+        check(said == "Folder %s/, no files found" % home,
+              "a cancelled Browse names the current folder, empty of files", said)
+
+        # Browse, typing the folder into the picker's path line.
         bus.clear()
         xdotool("windowfocus", "--sync", window, "key", "alt+b")
         picker_window = window_id("Select folder :")
@@ -314,12 +350,27 @@ def run_checks(program):
             cell = opened_on["source"]
             check(cell.description == "level %d" % depth, "the current folder's level is spoken",
                   (cell.description, depth))
+            headers = [cell.name for cell in
+                       (tree.getChildAtIndex(i) for i in range(min(tree.childCount, 3)))
+                       if cell is not None and cell.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
+            # Hidden, the header still reaches the bus through Qt 6.4: named, not numbered.
+            check(headers == ["Folder"], "the tree's hidden header is named Folder", headers)
             bus.clear()
             xdotool("windowfocus", "--sync", picker_window, "key", "Right")
             expanded = bus.find_event(lambda e: e["type"] == "object:state-changed:expanded" and
                                       e["detail1"] == 1)
             check(expanded is not None and expanded["name"] == "home",
                   "opening a folder says it is expanded")
+            # "sub" holds no folders: Right leaves it closed, and Left goes up.
+            xdotool("key", "Down")
+            bus.clear()
+            xdotool("key", "Right", "Left")
+            back = bus.find_event(lambda e: e["name"] == "home" and e["detail1"] == 1 and
+                                  e["type"] in ("focus:", "object:state-changed:focused"))
+            opened = [e for e in bus.events if e["type"] == "object:state-changed:expanded"]
+            check(back is not None and not opened,
+                  "Right on a folder without folders opens nothing, and Left goes up",
+                  [(e["type"], e["name"]) for e in bus.events])
             xdotool("key", "Left")
             collapsed = bus.find_event(lambda e: e["type"] == "object:state-changed:expanded" and
                                        e["detail1"] == 0)
@@ -329,7 +380,15 @@ def run_checks(program):
                              skip_roles=(pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE))
         check(path_line is not None and path_line.name == "Folder:", "the path line is named")
         bus.clear()
-        xdotool("windowfocus", "--sync", picker_window, "key", "Tab", "ctrl+a")
+        xdotool("windowfocus", "--sync", picker_window, "key", "Tab")
+        # Heard focused first, by its label, and only then selected.
+        bus.find_event(lambda e: e["source"] == path_line and
+                       e["type"] == "object:text-selection-changed")
+        line_events = [e["type"] for e in bus.events if e["source"] == path_line]
+        check(line_events and line_events[0] in ("focus:", "object:state-changed:focused") and
+              "object:text-selection-changed" in line_events,
+              "the path line is heard focused, then selected", line_events)
+        xdotool("key", "ctrl+a")
         xdotool("type", "--delay", "5", "/no such folder")
         xdotool("key", "Return")
         refused = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_NOTIFICATION and
@@ -354,6 +413,17 @@ def run_checks(program):
         chosen = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_NOTIFICATION and e["detail1"])
         check(chosen is not None and chosen["name"] == "Folder %s/, 3 lines listed" % files,
               "Browse says which folder is chosen and how many lines", chosen and chosen["name"])
+
+        # Tabbed to from Convert, the folder field is first heard as focused,
+        # by its label, and nothing in it is selected.
+        bus.clear()
+        xdotool("windowfocus", "--sync", window, "key", "Tab")
+        bus.find_event(lambda e: e["source"] == folder_field and e["detail1"] == 1 and
+                       e["type"] in ("focus:", "object:state-changed:focused"))
+        field_events = [e["type"] for e in bus.events if e["source"] == folder_field]
+        check(field_events and field_events[0] in ("focus:", "object:state-changed:focused") and
+              "object:text-selection-changed" not in field_events,
+              "the folder field is heard focused first, selecting nothing", field_events)
 
         # A word query at offset 0 of a path: answered, however it starts.
         try:
@@ -383,10 +453,18 @@ def run_checks(program):
         line = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
         check(line[0].rstrip("\n") == "b.txt", "the caret's line is the second", line)
         bus.clear()
-        xdotool("key", "End")
+        xdotool("key", "shift+Down")
+        selected = bus.find_event(lambda e: e["type"] == "object:text-selection-changed" and
+                                  e["source"] == memo)
+        check(selected is not None and text.getNSelections() == 1 and
+              text.getSelection(0) == (6, 12), "Shift+Down selects the line, and says so",
+              text.getNSelections() and text.getSelection(0))
+        bus.clear()
+        xdotool("key", "ctrl+End")
         moved = bus.find_event(lambda e: e["type"] == "object:text-caret-moved")
         last = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
-        check(moved is not None and last[0] == "ЏЁ±¬®.txt", "End goes to the last line", last)
+        check(moved is not None and last[0] == "ЏЁ±¬®.txt" and text.getNSelections() == 0,
+              "Ctrl+End goes to the last line, ending the selection", last)
 
         # Convert: the start, the bar, the refill and the end.
         bus.clear()
@@ -396,8 +474,9 @@ def run_checks(program):
         check(started is not None, "Convert says the run started")
         finished = bus.find_event(lambda e: e["role"] == pyatspi.ROLE_NOTIFICATION and
                                   e["name"].startswith("Conversion finished"))
-        check(finished is not None and finished["name"] == "Conversion finished, 3 lines listed",
-              "the end of the run is said with the lines listed", finished and finished["name"])
+        check(finished is not None and finished["name"] ==
+              "Conversion finished, 1 renamed, 2 left as they are, 0 could not be renamed",
+              "the end of the run is said with its counts", finished and finished["name"])
         refilled = bus.find_event(lambda e: e["type"] == "object:text-changed:insert" and
                                   e["source"] == memo)
         check(refilled is not None and "Писмо.txt" in refilled["data"],
@@ -408,6 +487,45 @@ def run_checks(program):
         value = bar.queryValue()
         check(value.currentValue == 0 and value.maximumValue == 3,
               "the bar ends at 0 of the run's 3", (value.currentValue, value.maximumValue))
+
+        # One line, said as one.
+        browse_typed(bus, one)
+        said = notice(bus, "Folder")
+        check(said == "Folder %s/, 1 line listed" % one, "a folder of one file", said)
+
+        # A run over more than 20,000 files: the bar tells a few steps, never a
+        # flood, and the end is heard.
+        browse_typed(bus, many)
+        said = notice(bus, "Folder", seconds=60)
+        check(said == "Folder %s/, 20501 lines listed" % many, "a folder of 20,501 files", said)
+        bus.clear()
+        xdotool("windowfocus", "--sync", window, "key", "alt+c")
+        finished = notice(bus, "Conversion finished", seconds=240)
+        check(finished == "Conversion finished, 20499 renamed, 1 left as they are, "
+              "1 could not be renamed", "the end of a run over 20,500 files is heard", finished)
+        steps = [e for e in bus.events if e["type"] == "object:property-change:accessible-value"]
+        check(1 <= len(steps) <= 10, "the bar tells at most ten steps of the run", len(steps))
+        # The report of the name left: a box whose text a reader finds in it.
+        report = None
+        for _ in range(100):
+            report = bus.find(app, lambda node: node.getRole() == pyatspi.ROLE_LABEL and
+                              "could not be renamed" in node.name)
+            if report is not None:
+                break
+            bus.pump(0.1)
+        check(report is not None and "ЏЁ±¬® 00000.txt: a file named Писмо 00000.txt already "
+              "exists" in report.name, "the report names the file left and why",
+              report and report.name)
+        if report is not None:
+            box = report
+            while box is not None and box.getRole() not in (pyatspi.ROLE_ALERT,
+                                                             pyatspi.ROLE_DIALOG):
+                box = box.parent
+            check(box is not None, "the report is a box of its own", report.parent)
+            ok = box and bus.find(box, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+            if ok is not None:
+                ok.queryAction().doAction(0)
+
         log = session.program_log()
         check("QAccessibleTable::indexOfChild" not in log, "Qt logged no accessibility warning",
               log)

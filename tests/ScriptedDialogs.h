@@ -2,6 +2,7 @@
 // place of a person at the system's dialogs.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +14,16 @@ namespace testing_support {
 class ScriptedDialogs final : public widgets::SystemDialogs {
  public:
   struct Box {
+    const widgets::TForm* owner;
     std::string text;
     std::string caption;
     unsigned type;
   };
 
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    boxes.push_back({text, caption, type});
+  int MessageBox(const widgets::TForm* owner, const std::string& text, const std::string& caption,
+                 unsigned type) override {
+    boxes.push_back({owner, text, caption, type});
+    if (on_box) on_box();
     return widgets::kIdOk;
   }
   std::optional<std::string> BrowseForFolder(const std::string& title,
@@ -31,6 +35,7 @@ class ScriptedDialogs final : public widgets::SystemDialogs {
   }
   void MessageBeep(unsigned type) override { beeps.push_back(type); }
 
+  std::function<void()> on_box;              // runs while a message box is up
   std::optional<std::string> answer;         // the folder the user picks; nothing cancels
   widgets::SystemDialogs* picker = nullptr;  // when set, shows its picker in place of answer
   std::vector<Box> boxes;

@@ -174,6 +174,7 @@ struct RefusedRenameRow {
   const char* name;
   const char* from;  // in the test's folder
   const char* to;
+  conversion::RenameFailure failure = conversion::RenameFailure::kInvalidName;
 };
 
 class Win32RefusedRenameTest : public Win32FileSystemTest,
@@ -184,7 +185,7 @@ TEST_P(Win32RefusedRenameTest, LeavesEveryFileWhereItWas) {
   folder_.AddFile("a");
   folder_.AddFile("b");
   folder_.AddFolderW(L"sub");
-  EXPECT_FALSE(files_.Rename(folder_.Path(row.from), folder_.Path(row.to)));
+  EXPECT_EQ(files_.Rename(folder_.Path(row.from), folder_.Path(row.to)).failure, row.failure);
   EXPECT_EQ(folder_.Names(), (std::set<std::string>{"a", "b", "sub"}));
   EXPECT_TRUE(folder_.WideNames(L"sub").empty());
 }
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(RefusedRenames, Win32RefusedRenameTest,
                                          RefusedRenameRow{"FromAWildcard", "?", "c"},
                                          RefusedRenameRow{"ToAWildcard", "a", "c?"},
                                          RefusedRenameRow{"ToAControlCharacter", "a", "c\x01"},
-                                         RefusedRenameRow{"OverAnExistingFile", "a", "b"}),
+                                         RefusedRenameRow{"OverAnExistingFile", "a", "b",
+                                                          conversion::RenameFailure::kTargetTaken}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The system trims a trailing dot and matches short names too; only the entry

@@ -10,6 +10,7 @@
 #include <shlwapi.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
+#include "Win32Forms.h"
 
 namespace {
 
@@ -196,19 +198,20 @@ class Win32WindowTest : public testing::Test {
 
   // Clicks button, and once the system's dialog it opens exists, hands it to
   // handle from the dialog's own message loop; handle answers false to be
-  // handed it again a moment later, and closes it before it answers true.
+  // handed it again a moment later, and closes it before it answers true. A
+  // timer, not a posted message, looks for the dialog: a run that handles
+  // every waiting message before its dialog opens would take each one posted
+  // anew at once, and use up every look before there is a dialog to see.
   void ClickAndHandleDialog(HWND button, const std::function<bool(HWND dialog)>& handle) {
-    bool finished = false;
-    int attempts = 0;
-    std::function<void()> attempt = [&] {
-      if (finished) return;
+    static const std::function<bool(HWND dialog)>* handling = nullptr;
+    handling = &handle;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) {
       const HWND dialog = ThreadDialog();
-      if ((dialog == nullptr || !handle(dialog)) && ++attempts < 1000) poster_.Post(attempt);
-    };
-    poster_.Post(attempt);
+      if (dialog != nullptr && (*handling)(dialog)) KillTimer(nullptr, timer);
+    });
     Click(button);
-    finished = true;
-    widgets::Application->ProcessMessages();  // whatever attempt left posted
+    KillTimer(nullptr, timer);
+    handling = nullptr;
   }
 
   // A key as the user types it: queued, then handled as the message loop does.
@@ -280,6 +283,36 @@ TEST_F(Win32WindowTest, ConvertRenamesAndRefreshesTheList) {
   EXPECT_EQ(dialogs_.beeps, std::vector<unsigned>{0x40});
 }
 
+// A name whose new name is taken stays, and the run ends with a warning box
+// the form owns, over the refilled list, that names it and says why.
+TEST_F(Win32WindowTest, ARunThatLeftANameReportsItInABoxTheFormOwns) {
+  for (const char* name : {"\x80.txt", "\xC0.txt", "\x81.txt"}) folder_.AddFile(name);
+  BrowseTo(folder_.Text());
+  widgets::ReplaceDialogs(nullptr);
+  struct Seen {
+    HWND owner;
+    bool form_enabled;
+    std::string text;
+    Strings lines;
+  };
+  std::optional<Seen> seen;
+  ClickAndHandleDialog(convert_, [&](HWND dialog) {
+    // A message box's text is the static control of this id.
+    seen = Seen{GetWindow(dialog, GW_OWNER), IsWindowEnabled(form_hwnd_) != FALSE,
+                TextOf(GetDlgItem(dialog, 0xFFFF)), MemoLines()};
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+
+  ASSERT_TRUE(seen.has_value()) << "no report";
+  EXPECT_EQ(seen->owner, form_hwnd_);
+  EXPECT_FALSE(seen->form_enabled);
+  EXPECT_EQ(seen->text,
+            "1 file could not be renamed:\r\n\r\n\x80.txt: a file named \xC0.txt already exists");
+  EXPECT_EQ(seen->lines, (Strings{"\xC0.txt", "\xC1.txt", "\x80.txt"}));
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"\x80.txt", "\xC0.txt", "\xC1.txt"}));
+}
+
 TEST_F(Win32WindowTest, EnterAndEscReachTheirButtons) {
   Press(VK_RETURN);  // Browse holds the focus and takes Enter itself
   EXPECT_EQ(dialogs_.picker_titles.size(), 1u);
@@ -291,6 +324,26 @@ TEST_F(Win32WindowTest, EnterAndEscReachTheirButtons) {
 
   Press(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(form_hwnd_));
+}
+
+TEST_F(Win32WindowTest, AControlOutlivingItsParentKeepsItsWindow) {
+  // The button is declared before the panel it is placed on, so C++ would
+  // destroy the panel first: its window must not take the button's with it.
+  struct Form : widgets::TForm {
+    std::optional<widgets::TButton> button;
+    std::optional<widgets::TPanel> panel;
+  };
+  Form form;
+  form.panel.emplace(form);
+  form.button.emplace(*form.panel, "&Go");
+  form.button->SetDefault(true);
+  const HWND button = widgets::HandleOf(*form.button);
+  form.panel.reset();
+  EXPECT_TRUE(IsWindow(button)) << "the button's window went with the panel's";
+  EXPECT_FALSE(IsWindowVisible(button));
+  form.button.reset();
+  EXPECT_FALSE(IsWindow(button)) << "the button's window outlived the button";
+  EXPECT_EQ(form.EnterButton(nullptr), nullptr) << "the form still names the button gone";
 }
 
 TEST_F(Win32WindowTest, TabWalksTheControlsInTheirOrder) {
@@ -355,6 +408,48 @@ TEST_F(Win32WindowTest, ALongNameIsOneLineOfTheList) {
   const LONG_PTR style = GetWindowLongPtrA(memo_, GWL_STYLE);
   EXPECT_NE(style & WS_VSCROLL, 0);
   EXPECT_EQ(style & WS_HSCROLL, 0);
+}
+
+// The list is the system's read-only edit: Shift with the arrows selects,
+// Ctrl+Insert and Ctrl+C copy the selection, one line a name.
+TEST_F(Win32WindowTest, TheListsTextIsSelectedAndCopiedByKeys) {
+  folder_.AddFile("a.txt");
+  folder_.AddFile("b.txt");
+  BrowseTo(folder_.Text());
+  SetFocus(memo_);
+  // The keys a message reads as held, as the user holds them.
+  const auto hold = [](std::initializer_list<int> keys, bool held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (const int key : keys) state[key] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+  };
+  const auto clipboard = [] {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+      text = static_cast<const wchar_t*>(GlobalLock(data));
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+  };
+
+  hold({VK_SHIFT}, true);
+  Press(VK_DOWN);
+  hold({VK_SHIFT}, false);
+  hold({VK_CONTROL}, true);
+  Press(VK_INSERT);
+  hold({VK_CONTROL}, false);
+  EXPECT_EQ(clipboard(), L"a.txt\r\n");
+
+  hold({VK_SHIFT}, true);
+  Press(VK_END);
+  hold({VK_SHIFT}, false);
+  hold({VK_CONTROL}, true);
+  Press('C');
+  hold({VK_CONTROL}, false);
+  EXPECT_EQ(clipboard(), L"a.txt\r\nb.txt");
 }
 
 TEST_F(Win32WindowTest, TheApplicationsWindowCarriesTheTitleAndTheTaskBarButton) {

@@ -2,11 +2,13 @@
 // conversion code's.
 #include "MainU.h"
 
+#include <optional>
 #include <string>
 
 #include "ConversionRun.h"
 #include "Dialogs.h"
 #include "FolderListing.h"
+#include "RunReport.h"
 
 using widgets::TBevel;
 using widgets::TColor;
@@ -24,7 +26,7 @@ const char kAboutText[] =
     "https://quinterel.example.org\r\n"
     "zamblix@example.org";
 
-// What a screen reader says of the list once it was filled.
+// How many lines a list holds, as a screen reader hears it.
 std::string LinesListed(int count) {
   return std::to_string(count) + (count == 1 ? " line listed" : " lines listed");
 }
@@ -149,7 +151,7 @@ bool TfmMain::CloseQuery() {
 }
 
 void TfmMain::btnAboutClick() {
-  widgets::Dialogs().MessageBox(kAboutText, kAboutTitle,
+  widgets::Dialogs().MessageBox(nullptr, kAboutText, kAboutTitle,
                                 widgets::kMbOk | widgets::kMbIconInformation);
 }
 
@@ -164,7 +166,10 @@ void TfmMain::btnBrowseClick() {
   mmFiles.ClearLines();
   mmFiles.SetLines(ListFiles(folder_text));
   btnConvert.SetFocus();
-  Announce("Folder " + folder_text + ", " + LinesListed(mmFiles.LineCount()));
+  // An empty folder text lists the current folder: the notice names it.
+  const std::string listed = folder_text.empty() ? widgets::CurrentFolderText() : folder_text;
+  Announce((listed.empty() ? std::string("The current folder") : "Folder " + listed) + ", " +
+           ListedFiles(folder_text));
 }
 
 void TfmMain::btnConvertClick() {
@@ -172,13 +177,27 @@ void TfmMain::btnConvertClick() {
   converting_ = true;
   Announce("Conversion started");
   ConversionWindow window(*this);
-  conversion::RunConversion(window, file_system_, name_rule_);
+  const std::optional<conversion::RunOutcome> outcome =
+      conversion::RunConversion(window, file_system_, name_rule_);
   converting_ = false;
-  if (close_requested_) {
+  if (!outcome) {
     Close();
     return;
   }
-  Announce("Conversion finished, " + LinesListed(mmFiles.LineCount()));
+  Announce(RunEndNotice(*outcome));
+  if (!outcome->left.empty()) {
+    widgets::Dialogs().MessageBox(this, LeftNamesReport(*outcome), widgets::Application->Title(),
+                                  widgets::kMbOk | widgets::kMbIconWarning);
+  }
+}
+
+std::string TfmMain::ListedFiles(const std::string& folder_text) {
+  // The placeholder alone stands for no file, unless a file has its name.
+  if (mmFiles.LineCount() == 1 && mmFiles.Line(0) == conversion::kNoFilesEntry &&
+      !file_system_.NamesExistingFile(folder_text + conversion::kNoFilesEntry)) {
+    return "no files found";
+  }
+  return LinesListed(mmFiles.LineCount());
 }
 
 conversion::EntryList TfmMain::ListFiles(const std::string& folder_text) {

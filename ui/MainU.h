@@ -46,6 +46,9 @@ class TfmMain final : public widgets::TForm {
 
   void ApplyLayout();
   conversion::EntryList ListFiles(const std::string& folder_text);
+  // What a screen reader hears of the list just filled from folder_text:
+  // how many lines, or that the folder has no files.
+  std::string ListedFiles(const std::string& folder_text);
 
   conversion::FileSystem& file_system_;
   const conversion::NameRule& name_rule_;

@@ -149,14 +149,18 @@ bool PosixFileSystem::IsBareName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+conversion::RenameResult PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const auto [from_folder, from_name] = SplitLast(from);
   const auto [to_folder, to_name] = SplitLast(to);
-  if (from_name.empty() || to_name.empty() || to_folder != from_folder) return false;
+  if (from_name.empty() || to_name.empty() || to_folder != from_folder) {
+    return RenameResultOf(EINVAL);
+  }
   const int folder = FolderFor(from_folder);
-  if (folder == -1) return false;
+  // The folder is gone, or its text names another folder than the one listed.
+  if (folder == -1) return RenameResultOf(errno == EACCES ? EACCES : ENOENT);
   const long name_max = folder == held_folder_ ? held_name_max_ : -1;
-  return RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max);
+  if (RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max)) return {};
+  return RenameResultOf(errno);
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
@@ -212,6 +216,7 @@ int PosixFileSystem::FolderFor(std::string_view folder_text) {
   if (folder_text == listed_folder_text_ &&
       (!listed_folder_ || IdentityOf(folder) != listed_folder_)) {
     close(folder);
+    errno = ENOENT;
     return -1;
   }
   HoldFolder(folder_text, folder);

@@ -32,7 +32,7 @@ class PosixFileSystem final : public conversion::FileSystem {
   bool NamesExistingFile(const std::string& path) override;
   // Any bytes but '/' and NUL, as a Linux name is.
   bool IsBareName(std::string_view name) override;
-  bool Rename(const std::string& from, const std::string& to) override;
+  conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
   // Most names of Latin, Cyrillic and common signs have one.
   bool AppendQuickSortKey(std::string_view name, std::string& keys) override;

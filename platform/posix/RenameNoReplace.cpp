@@ -13,6 +13,10 @@
 //     file, and only then unlinked. A file found there instead, saved onto the
 //     old name meanwhile, is linked back under it, which replaces nothing. A
 //     failed unlink is undone the same way, back to the old name alone.
+//  2'. A folder, which has no hard links: an empty folder made under the new
+//     name claims it (mkdir never replaces), and a plain rename then replaces
+//     only that empty folder. One no longer empty (something was put in it
+//     meanwhile) is not replaced (ENOTEMPTY), and the folder keeps its name.
 //  3. Hard links refused too (EOPNOTSUPP, ENOSYS, EMLINK, or EPERM for a file
 //     the caller owns or may own: exFAT through FUSE): the target is checked
 //     free, then plainly renamed. EPERM for another user's file may be
@@ -26,6 +30,9 @@
 // other program writes. What is left:
 //  - step 3: a file created under the target between the check and the rename
 //    is replaced;
+//  - step 2': an empty folder put in place of the one made for the name, in
+//    the instant between, is replaced; killed in that instant, the empty
+//    folder made for the name stays;
 //  - step 2, killed between the move aside and the unlink or the link back:
 //    the file stays under a private name (".zamblix-aside-*"), the converted
 //    file also under its new name, a saved one under that name alone;
@@ -242,7 +249,10 @@ bool FinishInterruptedRename(int folder, const char* source, int target_folder,
   }
   const std::optional<FileId> at_source = FileAt(folder, source, true);
   const std::optional<FileId> at_target = FileAt(target_folder, target);
-  if (!at_source || !at_target || !at_source->SameInode(*at_target) || at_source->links < 2) {
+  // A folder has no second name: one under both names is a file system that
+  // ignores letter case, and its link count counts its subfolders.
+  if (!at_source || !at_target || !at_source->SameInode(*at_target) || at_source->links < 2 ||
+      S_ISDIR(at_source->mode)) {
     errno = EEXIST;
     return false;
   }
@@ -282,6 +292,18 @@ bool RenameIfFree(int folder, const char* source, int target_folder, const char*
   return RetryOnInterrupt([&] { return renameat2(folder, source, target_folder, target, 0); }) == 0;
 }
 
+// Step 2' for a folder: claims target with an empty folder, then renames onto it.
+bool RenameOntoEmptyFolder(int folder, const char* source, int target_folder, const char* target) {
+  if (RetryOnInterrupt([&] { return mkdirat(target_folder, target, 0700); }) != 0) return false;
+  if (RetryOnInterrupt([&] { return renameat2(folder, source, target_folder, target, 0); }) == 0) {
+    return true;
+  }
+  const int error = errno;
+  unlinkat(target_folder, target, AT_REMOVEDIR);  // removes it only while it is empty
+  errno = error == ENOTEMPTY ? EEXIST : error;
+  return false;
+}
+
 bool RefusesNoReplace(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
@@ -312,6 +334,9 @@ bool RenameNoReplace(int folder, const char* source, int target_folder, const ch
 
   const std::optional<FileId> was_source = FileAt(folder, source);
   if (!was_source) return false;
+  if (S_ISDIR(was_source->mode)) {
+    return RenameOntoEmptyFolder(folder, source, target_folder, target);
+  }
   if (RetryOnInterrupt([&] { return linkat(folder, source, target_folder, target, 0); }) != 0) {
     if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
     if (RefusesLinks(errno, *was_source)) {
@@ -325,6 +350,33 @@ bool RenameNoReplace(int folder, const char* source, int target_folder, const ch
     return false;
   }
   return DropOldName(folder, source, target_folder, target, *linked);
+}
+
+conversion::RenameResult RenameResultOf(int error) {
+  using conversion::RenameFailure;
+  switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return {RenameFailure::kTargetTaken, {}};
+    case ENAMETOOLONG:
+      return {RenameFailure::kNameTooLong, {}};
+    case EINVAL:
+    case EILSEQ:
+      return {RenameFailure::kInvalidName, {}};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return {RenameFailure::kNoPermission, {}};
+    case ENOENT:
+    case ENOTDIR:
+      return {RenameFailure::kGone, {}};
+    default:
+      return {RenameFailure::kRefused, std::strerror(error)};
+  }
+}
+
+bool NameFitsFolder(const char* source, int target_folder, const char* target, long name_max) {
+  return FitsFolder(source, target_folder, target, name_max);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // A rename that never replaces an existing name, on every Linux file system.
 #pragma once
 
+#include "FileSystem.h"
+
 namespace platform {
 
 // Renames source (relative to folder) to target (relative to target_folder),
@@ -10,5 +12,12 @@ namespace platform {
 // knows it, else -1, and it is asked for when needed.
 bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
                      long name_max = -1);
+
+// Why a rename failed with error, in the words of the conversion code.
+conversion::RenameResult RenameResultOf(int error);
+
+// True when target may be a name in target_folder, where source is a name:
+// measured in that file system's units, as RenameNoReplace measures it.
+bool NameFitsFolder(const char* source, int target_folder, const char* target, long name_max = -1);
 
 }  // namespace platform

@@ -7,8 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QLineEdit>
+#include <QFocusEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -277,6 +278,22 @@ QAccessibleInterface* NextNotice(QWidget* window) {
 const char kBridgeConnection[] = "a11y";
 
 }  // namespace
+
+void LineEdit::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+      reason != Qt::ShortcutFocusReason) {
+    QLineEdit::focusInEvent(event);
+    return;
+  }
+  // Taken as a click gives it, which selects nothing.
+  QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+  QLineEdit::focusInEvent(&plain);
+  if (isReadOnly()) return;
+  QTimer::singleShot(0, this, [this] {
+    if (hasFocus() && !hasSelectedText()) selectAll();
+  });
+}
 
 void InstallAccessibleFactories() {
   static const bool installed = (QAccessible::installFactory(AccessibleLineEdit), true);

@@ -1,9 +1,11 @@
 // What the Qt window classes add to Qt's accessibility: text boundaries that
-// never reach Qt's own boundary finder, line edits answered through them,
-// spoken notices, and the events Qt's AT-SPI bridge does not pass on.
+// never reach Qt's own boundary finder, line edits answered through them and
+// heard focused first, spoken notices, and the events Qt's AT-SPI bridge does
+// not pass on.
 #pragma once
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QString>
 
 class QWidget;
@@ -51,6 +53,20 @@ class PieceTextInterface : public QAccessibleTextInterface {
   virtual QString Piece(int offset, QAccessible::TextBoundaryType boundary,
                         int direction,  // -1 before, 0 at, 1 after
                         int* start, int* end) const = 0;
+};
+
+// A line edit heard as focused before anything in it is selected. Tabbed to,
+// Qt 6.4's line edit selects its text and sends the selection and caret
+// events before the focus event, so a screen reader says the text and
+// "selected" before the edit's label. This one, tabbed to, selects nothing if
+// it is read-only, as nobody types over its text; else it selects its text
+// once the focus event is out.
+class LineEdit final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
 };
 
 // Registers the program's accessible interfaces: its line edits answer text

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -168,7 +169,7 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
     : QDialog(parent),
       files_(std::make_unique<platform::PosixFileSystem>()),
       tree_(new QTreeWidget(this)),
-      path_line_(new QLineEdit(this)),
+      path_line_(new LineEdit(this)),
       message_(new QLabel(this)) {
   setObjectName("folderPicker");
   setWindowTitle(title);
@@ -177,10 +178,20 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   tree_->installEventFilter(this);
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
+  // Hidden, the header still reaches screen readers through Qt 6.4, and
+  // would be named by its number.
+  tree_->setHeaderLabel(tr("Folder"));
   tree_->addTopLevelItem(
       MakeItem(ShownText(kRoot), kRoot, style()->standardIcon(QStyle::SP_DirIcon)));
   connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
     FillChildren(item);
+    if (item->childCount() == 0) {
+      // Found to hold no folders, it cannot open: it stays closed, its mark
+      // gone, and screen readers hear of no change.
+      const QSignalBlocker quiet(tree_);
+      item->setExpanded(false);
+      return;
+    }
     if (QAccessible::isActive()) ReportExpanded(AccessibleCell(tree_, item), true);
   });
   connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {

@@ -2,23 +2,40 @@
 // folder picker, and the freedesktop sound theme through libcanberra.
 #include <canberra.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <cerrno>
+#include <cstring>
 
 #include "Dialogs.h"
 #include "FolderPicker.h"
 #include "NativeDialogs.h"
+#include "QtForms.h"
 #include "ShownText.h"
 
 namespace widgets {
 
 const char kPathDelimiter = '/';
 
+std::string ShownName(std::string_view name) { return ShownText(name).toStdString(); }
+
 bool NamesExistingFolder(const std::string& folder) {
   struct stat target;
   return !folder.empty() && stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+std::string CurrentFolderText() {
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  if (!folder.ends_with(kPathDelimiter)) folder += kPathDelimiter;
+  return folder;
 }
 
 namespace {
@@ -33,16 +50,30 @@ bool PlayThemeSound(const char* event_id) {
          ca_context_play(context, 0, CA_PROP_EVENT_ID, event_id, nullptr) == CA_SUCCESS;
 }
 
+// The icon of a message box of the given type.
+QMessageBox::Icon IconOf(unsigned type) {
+  switch (type & 0xF0) {
+    case kMbIconWarning:
+      return QMessageBox::Warning;
+    case kMbIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
 class DesktopDialogs final : public SystemDialogs {
  public:
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+  int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
+                 unsigned type) override {
     QString message = ShownText(text);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QMessageBox::Icon icon =
-        (type & kMbIconInformation) != 0 ? QMessageBox::Information : QMessageBox::NoIcon;
-    QMessageBox box(icon, ShownText(caption), message, QMessageBox::Ok);
-    // Owned by no window, the box blocks its caller but no other window.
-    box.setWindowModality(Qt::NonModal);
+    QMessageBox box(IconOf(type), ShownText(caption), message, QMessageBox::Ok,
+                    owner != nullptr ? WidgetOf(*owner) : nullptr);
+    // The box blocks its owner; with none, its caller but no other window.
+    box.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::NonModal);
+    // A warning sounds as the system's own warning boxes do.
+    if (box.icon() == QMessageBox::Warning) PlayThemeSound("dialog-warning");
     QEventLoop until_dismissed;
     QObject::connect(&box, &QMessageBox::finished, &until_dismissed, &QEventLoop::quit);
     box.show();

@@ -8,7 +8,6 @@
 // windows.h names MessageBoxA MessageBox, which would rename the method below.
 #undef MessageBox
 
-#include <algorithm>
 #include <vector>
 
 #include "AnsiText.h"
@@ -21,11 +20,31 @@ namespace widgets {
 
 const char kPathDelimiter = '\\';
 
+std::string ShownName(std::string_view name) { return std::string(name); }
+
 bool NamesExistingFolder(const std::string& folder) {
   const std::optional<std::wstring> wide_folder = platform::ToWidePath(folder);
   if (!wide_folder || wide_folder->empty()) return false;
   const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string CurrentFolderText() {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0) return std::string();
+    if (length < folder.size()) {
+      folder.resize(length);
+      break;
+    }
+    folder.resize(length);  // the size it needs, its terminator counted
+  }
+  std::optional<std::string> text = platform::ToAnsiExact(folder);
+  if (!text) return std::string();
+  // The last character, not byte: a double-byte character may end in 0x5C.
+  if (folder.back() != L'\\') *text += kPathDelimiter;
+  return *text;
 }
 
 namespace {
@@ -46,13 +65,14 @@ void CentreOver(HWND dialog, HWND window) {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
-  const LONG width = dialog_bounds.right - dialog_bounds.left;
-  const LONG height = dialog_bounds.bottom - dialog_bounds.top;
-  const LONG left = std::clamp((window_bounds.left + window_bounds.right - width) / 2, work.left,
-                               std::max(work.left, work.right - width));
-  const LONG top = std::clamp((window_bounds.top + window_bounds.bottom - height) / 2, work.top,
-                              std::max(work.top, work.bottom - height));
-  SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = dialog_bounds.right - dialog_bounds.left;
+  const int height = dialog_bounds.bottom - dialog_bounds.top;
+  const TRect placed = KeptOnWorkArea(
+      {(window_bounds.left + window_bounds.right - width) / 2,
+       (window_bounds.top + window_bounds.bottom - height) / 2, width, height},
+      {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Places the dialog and selects the start folder once it has built its tree.
@@ -165,7 +185,8 @@ PIDLIST_ABSOLUTE ItemAtOrAbove(std::wstring folder) {
 }
 
 void Refuse(const std::wstring& folder, const std::string& reason) {
-  Dialogs().MessageBox("The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
+  Dialogs().MessageBox(nullptr,
+                       "The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
                        Application->Title(), MB_OK | MB_ICONWARNING);
 }
 
@@ -200,8 +221,10 @@ std::optional<std::string> ExactPathOrRefusal(PCIDLIST_ABSOLUTE item) {
 
 class SystemDialogsWin32 final : public SystemDialogs {
  public:
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    return ::MessageBoxW(nullptr, platform::ToWideShown(text).c_str(),
+  int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
+                 unsigned type) override {
+    return ::MessageBoxW(owner != nullptr ? HandleOf(*owner) : nullptr,
+                         platform::ToWideShown(text).c_str(),
                          platform::ToWideShown(caption).c_str(), type);
   }
 

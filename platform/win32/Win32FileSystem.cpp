@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 #include "AnsiText.h"
 
 namespace platform {
@@ -28,6 +31,42 @@ bool HoldsForbiddenCharacter(std::wstring_view name) {
     }
   }
   return false;
+}
+
+// Why a rename failed with error, in the words of the conversion code; the
+// system's own words for the errors that have none there.
+conversion::RenameResult RenameFailedWith(DWORD error) {
+  using conversion::RenameFailure;
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return {RenameFailure::kTargetTaken, {}};
+    case ERROR_FILENAME_EXCED_RANGE:
+      return {RenameFailure::kNameTooLong, {}};
+    case ERROR_INVALID_NAME:
+      return {RenameFailure::kInvalidName, {}};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return {RenameFailure::kNoPermission, {}};
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {RenameFailure::kGone, {}};
+    default:
+      break;
+  }
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string detail(text, length);
+  LocalFree(text);
+  // The system ends its words with a full stop and a line break.
+  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r' ||
+                             detail.back() == '.' || detail.back() == ' ')) {
+    detail.pop_back();
+  }
+  if (detail.empty()) detail = "error " + std::to_string(error);
+  return {RenameFailure::kRefused, std::move(detail)};
 }
 
 }  // namespace
@@ -64,24 +103,25 @@ bool Win32FileSystem::NamesExistingFile(const std::string& path) {
 
 bool Win32FileSystem::IsBareName(std::string_view name) { return platform::IsBareName(name); }
 
-bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
+conversion::RenameResult Win32FileSystem::Rename(const std::string& from, const std::string& to) {
   // Only within one folder, between two bare names: from and to share every
   // byte up to from's name, which a double-byte code page makes the only way
   // to tell where to's name starts.
   const std::size_t name_start = NameStart(from);
-  if (to.compare(0, name_start, from, 0, name_start) != 0) return false;
-  if (!platform::IsBareName(std::string_view(from).substr(name_start)) ||
+  if (to.compare(0, name_start, from, 0, name_start) != 0 ||
+      !platform::IsBareName(std::string_view(from).substr(name_start)) ||
       !platform::IsBareName(std::string_view(to).substr(name_start))) {
-    return false;
+    return RenameFailedWith(ERROR_INVALID_NAME);
   }
   const std::optional<std::wstring> wide_from = ToWidePath(from);
   const std::optional<std::wstring> wide_to = ToWidePath(to);
   if (!wide_from || !wide_to || HoldsForbiddenCharacter(LastName(*wide_from)) ||
       HoldsForbiddenCharacter(LastName(*wide_to))) {
-    return false;
+    return RenameFailedWith(ERROR_INVALID_NAME);
   }
   // Without MOVEFILE_REPLACE_EXISTING, MoveFile fails when to exists.
-  return MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0;
+  if (MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0) return {};
+  return RenameFailedWith(GetLastError());
 }
 
 void Win32FileSystem::AppendSortKey(std::string_view name, std::string& keys) {

@@ -17,7 +17,7 @@ class Win32FileSystem final : public conversion::FileSystem {
   // Walks double-byte characters whole, so a trail byte '\' is no separator.
   bool IsBareName(std::string_view name) override;
   // Refused unless to differs from from in its bare name alone.
-  bool Rename(const std::string& from, const std::string& to) override;
+  conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
 };
 

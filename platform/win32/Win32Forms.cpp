@@ -26,6 +26,8 @@ struct TControl::Native {
   std::optional<RECT> layout;  // the bounds last set, at the layout's DPI
 };
 
+HWND HandleOf(const TControl& control) { return control.native().hwnd; }
+
 namespace {
 
 constexpr char kApplicationClass[] = "ZamblixApplication";
@@ -33,7 +35,7 @@ constexpr char kFormClass[] = "ZamblixForm";
 constexpr char kPanelClass[] = "ZamblixPanel";
 constexpr char kBevelClass[] = "ZamblixBevel";
 constexpr char kButtonProp[] = "Zamblix.Button";      // the TButton of a button
-constexpr char kTabOrderProp[] = "Zamblix.TabOrder";  // tab order + 1
+constexpr char kControlProp[] = "Zamblix.Control";    // the TControl of a window
 constexpr char kColorProp[] = "Zamblix.Color";        // TColor + 1 of an edit or panel
 constexpr char kAutoSizeProp[] = "Zamblix.AutoSize";  // a label that fits its text
 constexpr char kLabelsProp[] = "Zamblix.Labels";      // the control a label names
@@ -80,8 +82,6 @@ HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
   FatalAppExitA(0, message.c_str());
   ExitProcess(1);  // FatalAppExitA does not return; the compiler cannot know it
 }
-
-HWND HandleOf(const TControl& control) { return control.native().hwnd; }
 
 // A function of user32 that older systems lack, or nullptr there.
 template <typename Function>
@@ -191,8 +191,6 @@ std::unique_ptr<TControl::Native> Wrap(HWND hwnd) {
 
 struct FormState {
   TForm* form = nullptr;
-  HWND default_button = nullptr;
-  HWND cancel_button = nullptr;
   HWND focused_control = nullptr;  // had the focus when the form was last deactivated
   std::function<bool()> close_query;
 };
@@ -362,17 +360,18 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case DM_GETDEFID: {
       // A focused button takes Enter itself, however it got the focus.
       const HWND focused = GetFocus();
-      const bool button_focused =
-          focused != nullptr && IsChild(hwnd, focused) && GetPropA(focused, kButtonProp);
-      const HWND target = button_focused ? focused : state->default_button;
+      TButton* focused_button = focused != nullptr && IsChild(hwnd, focused)
+                                    ? static_cast<TButton*>(GetPropA(focused, kButtonProp))
+                                    : nullptr;
+      const TButton* target = state->form->EnterButton(focused_button);
       if (target == nullptr) break;
-      return MAKELRESULT(GetDlgCtrlID(target), DC_HASDEFID);
+      return MAKELRESULT(GetDlgCtrlID(HandleOf(*target)), DC_HASDEFID);
     }
     case WM_COMMAND:
       // Enter and Esc through the dialog manager name a button by its id alone
       // when it sits on a panel.
       if (lparam == 0 && LOWORD(wparam) == IDCANCEL) {
-        ClickButton(state->cancel_button);
+        if (const TButton* cancel = state->form->CancelButton()) ClickButton(HandleOf(*cancel));
         return 0;
       }
       if (lparam == 0 && HIWORD(wparam) == BN_CLICKED) {
@@ -475,20 +474,21 @@ void RegisterWindowClasses() {
 // which is the order the dialog manager tabs in, each label just before the
 // control it names.
 void ArrangeTabOrder(HWND parent) {
-  std::vector<std::pair<INT_PTR, HWND>> ordered;
+  std::vector<HWND> children;
+  std::vector<std::optional<int>> tab_orders;
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
-    if (const auto order = reinterpret_cast<INT_PTR>(GetPropA(child, kTabOrderProp))) {
-      ordered.emplace_back(order, child);
-    }
+    const auto* control = dynamic_cast<const TWinControl*>(
+        static_cast<const TControl*>(GetPropA(child, kControlProp)));
+    children.push_back(child);
+    tab_orders.push_back(control != nullptr ? control->TabOrder() : std::nullopt);
     ArrangeTabOrder(child);
   }
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
   HWND previous = HWND_TOP;
-  for (const auto& [order, child] : ordered) {
-    SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    previous = child;
+  for (std::size_t index : InTabOrder(tab_orders)) {
+    SetWindowPos(children[index], previous, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = children[index];
   }
   // Assistive technology names a control after the label just before it.
   std::vector<std::pair<HWND, HWND>> labels;  // a label, the control it names
@@ -599,12 +599,37 @@ HWND ApplicationWindow() {
 
 // --- TControl, TWinControl ---
 
-TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+TControl::TControl(std::unique_ptr<Native> native) : native_(std::move(native)) {
+  SetPropA(native_->hwnd, kControlProp, this);
+}
+
+namespace {
+
+// Takes the windows of the controls still alive under hwnd off it, so that
+// destroying it leaves them to their controls.
+void ReleaseChildControls(HWND hwnd) {
+  std::vector<HWND> alive;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetPropA(child, kControlProp) != nullptr) {
+      alive.push_back(child);
+    } else {
+      ReleaseChildControls(child);
+    }
+  }
+  for (HWND child : alive) {
+    ShowWindow(child, SW_HIDE);
+    SetParent(child, HWND_MESSAGE);
+  }
+}
+
+}  // namespace
 
 TControl::~TControl() {
+  ReleaseChildControls(native_->hwnd);
   RemovePropA(native_->hwnd, kNativeProp);
   RemovePropA(native_->hwnd, kButtonProp);
-  RemovePropA(native_->hwnd, kTabOrderProp);
+  RemovePropA(native_->hwnd, kControlProp);
   RemovePropA(native_->hwnd, kColorProp);
   RemovePropA(native_->hwnd, kAutoSizeProp);
   RemovePropA(native_->hwnd, kLabelsProp);
@@ -620,11 +645,6 @@ void TControl::SetName(const std::string& /*name*/) {
   // Win32 looks controls up by handle or id; the name is for other backends.
 }
 
-void TWinControl::SetTabOrder(int tab_order) {
-  SetPropA(HandleOf(*this), kTabOrderProp,
-           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(tab_order) + 1));
-}
-
 void TWinControl::SetFocus() { ::SetFocus(HandleOf(*this)); }
 
 bool TWinControl::Focused() const { return GetFocus() == HandleOf(*this); }
@@ -637,27 +657,14 @@ TButton::TButton(TWinControl& parent, const std::string& caption)
   SetPropA(HandleOf(*this), kButtonProp, this);
 }
 
-void TButton::SetDefault(bool is_default) {
-  const HWND button = HandleOf(*this);
-  SendMessageA(button, BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-  if (FormState* state = StateOf(GetAncestor(button, GA_ROOT))) {
-    if (is_default) {
-      state->default_button = button;
-    } else if (state->default_button == button) {
-      state->default_button = nullptr;
-    }
-  }
+TForm* TButton::Form() const {
+  const HWND root = GetAncestor(HandleOf(*this), GA_ROOT);
+  FormState* state = root != nullptr && IsForm(root) ? StateOf(root) : nullptr;
+  return state != nullptr ? state->form : nullptr;
 }
 
-void TButton::SetCancel(bool is_cancel) {
-  const HWND button = HandleOf(*this);
-  if (FormState* state = StateOf(GetAncestor(button, GA_ROOT))) {
-    if (is_cancel) {
-      state->cancel_button = button;
-    } else if (state->cancel_button == button) {
-      state->cancel_button = nullptr;
-    }
-  }
+void TButton::ShowDefault(bool is_default) {
+  SendMessageA(HandleOf(*this), BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 void TButton::Click() { SendMessageA(HandleOf(*this), BM_CLICK, 0, 0); }
@@ -820,9 +827,11 @@ void TForm::SetPlacement(int left, int top, int client_width, int client_height)
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoA(MonitorFromWindow(form, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& work = monitor.rcWork;
-  const int x = std::max<int>(work.left, std::min<int>(Scale(left, dpi), work.right - width));
-  const int y = std::max<int>(work.top, std::min<int>(Scale(top, dpi), work.bottom - height));
-  SetWindowPos(form, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const TRect placed = KeptOnWorkArea(
+      {Scale(left, dpi), Scale(top, dpi), width, height},
+      {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  SetWindowPos(form, nullptr, placed.left, placed.top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show() {

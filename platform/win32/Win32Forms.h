@@ -3,7 +3,12 @@
 
 #include <windows.h>
 
+#include "Forms.h"
+
 namespace widgets {
+
+// The window that stands for control on screen.
+HWND HandleOf(const TControl& control);
 
 // The application object's own window: hidden from view, it carries the
 // application's title and task-bar button and owns every form. Created on

@@ -1,0 +1,55 @@
+// Whole trees on Linux: entries by their own kind (a link is a link), folders
+// by device and inode, and a rename's obstacles looked at without renaming.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "FolderTree.h"
+
+namespace platform {
+
+class PosixFolderTree final : public conversion::FolderTree {
+ public:
+  PosixFolderTree() = default;
+  ~PosixFolderTree() override;
+  PosixFolderTree(const PosixFolderTree&) = delete;
+  PosixFolderTree& operator=(const PosixFolderTree&) = delete;
+
+  char Separator() const override { return '/'; }
+  std::size_t NameStart(std::string_view path) const override {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+  }
+  conversion::ReadResult ReadFolder(const std::string& folder_text, bool follow_link,
+                                    const EnterCheck& enter, const EntryVisitor& visit) override;
+  std::optional<conversion::EntryKind> KindOf(const std::string& path,
+                                              conversion::ReadResult& why) override;
+  conversion::LinkTarget FollowLink(const std::string& path) override;
+  // Through RenameNoReplace, as PosixFileSystem renames.
+  conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
+  void Leave(const std::string& folder_text) override;
+  conversion::RenameResult PreviewRename(const std::string& from, const std::string& to) override;
+
+ private:
+  // A folder read and not yet left, renamed in through its descriptor.
+  struct HeldFolder {
+    std::string folder_text;
+    DIR* dir;
+    std::uint64_t device;
+  };
+  // Deeper folders than this are not held, but renamed in by their paths:
+  // each held folder is an open descriptor.
+  static constexpr std::size_t kMostHeld = 128;
+
+  // The longest name of the file system device, asked once a file system.
+  long NameMax(std::uint64_t device, int folder);
+
+  std::vector<HeldFolder> held_;                      // the folders being done, innermost last
+  std::unordered_map<std::uint64_t, long> name_max_;  // by device
+};
+
+}  // namespace platform

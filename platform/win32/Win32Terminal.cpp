@@ -1,0 +1,116 @@
+// A console program's needs on Windows: the wide command line converted
+// exactly, the console's own wide output (UTF-8 bytes when redirected), and
+// the console's control events noted as a request to stop.
+#include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "AnsiText.h"
+#include "Terminal.h"
+
+namespace platform {
+
+namespace {
+
+volatile LONG stop_requested = 0;
+
+BOOL WINAPI NoteStopRequest(DWORD) {
+  InterlockedExchange(&stop_requested, 1);
+  return TRUE;
+}
+
+HANDLE HandleOf(Stream stream) {
+  return GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+std::wstring WideOfUtf8(std::string_view text, DWORD flags = 0) {
+  if (text.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(length, L'\0');
+  MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                      length);
+  return wide;
+}
+
+std::string Utf8OfWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(length, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                      nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::optional<std::string>> ProgramArguments(int, char**) {
+  // The ANSI arguments main receives have each character the code page lacks
+  // fitted to a look-alike: read the wide command line instead.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::optional<std::string>> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(ToAnsiExact(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+bool IsTerminal(Stream stream) {
+  DWORD mode;
+  return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+void WriteText(Stream stream, std::string_view text) {
+  const HANDLE handle = HandleOf(stream);
+  if (IsTerminal(stream)) {
+    const std::wstring wide = WideOfUtf8(text);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+std::string NameText(std::string_view bytes) { return Utf8OfWide(ToWideShown(bytes)); }
+
+std::optional<std::string> NameBytes(std::string_view text) {
+  const std::wstring wide = WideOfUtf8(text, MB_ERR_INVALID_CHARS);
+  if (wide.empty() && !text.empty()) return std::nullopt;
+  return ToAnsiExact(wide);
+}
+
+bool IsFullPath(std::string_view path) {
+  if (path.starts_with("\\\\") || path.starts_with("//")) return true;
+  return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
+std::optional<std::string> CurrentFolderText() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(length, L'\0');
+  folder.resize(GetCurrentDirectoryW(length, folder.data()));
+  if (folder.empty()) return std::nullopt;
+  if (folder.back() != L'\\') folder.push_back(L'\\');
+  return ToAnsiExact(folder);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  const std::optional<std::wstring> wide = ToWidePath(path);
+  if (!wide) return nullptr;
+  return _wfopen(wide->c_str(), WideOfUtf8(mode).c_str());
+}
+
+void CatchStopRequests() { SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
+
+bool StopRequested() { return stop_requested != 0; }
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+// ConsoleReport: standard output buffered, as it may be a million lines;
+// standard error written at once, after what standard output holds.
+#include "ConsoleReport.h"
+
+#include <cstdio>
+
+#include "EscapedText.h"
+#include "Terminal.h"
+
+namespace convert_tool {
+
+namespace {
+
+using conversion::RenameFailure;
+using conversion::TreeNote;
+using platform::Stream;
+
+constexpr std::size_t kOutputChunk = 64 * 1024;
+constexpr auto kQuietTime = std::chrono::seconds(1);  // a run this short shows no progress
+constexpr auto kRedrawTime = std::chrono::milliseconds(250);
+
+std::string ReasonOf(const conversion::RenameResult& why) {
+  switch (why.failure) {
+    case RenameFailure::kTargetTaken:
+      return "the new name is taken";
+    case RenameFailure::kNameTooLong:
+      return "the new name is too long for its folder";
+    case RenameFailure::kInvalidName:
+      return "the new name is not allowed in its folder";
+    case RenameFailure::kNoPermission:
+      return "no permission";
+    case RenameFailure::kGone:
+      return "no longer there";
+    case RenameFailure::kRefused:
+    case RenameFailure::kNone:
+      break;
+  }
+  return platform::NameText(why.detail);
+}
+
+std::string ReasonOf(const conversion::ReadResult& why) {
+  switch (why.failure) {
+    case conversion::ReadFailure::kNoPermission:
+      return "no permission";
+    case conversion::ReadFailure::kGone:
+      return "no longer there";
+    case conversion::ReadFailure::kNotAFolder:
+      return "no longer a folder";
+    case conversion::ReadFailure::kRefused:
+    case conversion::ReadFailure::kNone:
+      break;
+  }
+  return platform::NameText(why.detail);
+}
+
+// "n what" with what's plural where n is not 1.
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + ' ' + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+ConsoleReport::ConsoleReport(bool apply, RunLog* log, bool keep_backslash)
+    : apply_(apply),
+      log_(log),
+      keep_backslash_(keep_backslash),
+      progress_shown_(platform::IsTerminal(Stream::kError)),
+      output_on_terminal_(platform::IsTerminal(Stream::kOutput)) {}
+
+ConsoleReport::~ConsoleReport() { Flush(); }
+
+bool ConsoleReport::Renaming(const std::string& from, const std::string& to) {
+  if (log_ == nullptr) return true;
+  if (!log_failed_ && log_->Write(log_prefix_ + from, log_prefix_ + to)) return true;
+  log_failed_ = true;
+  Error("the log cannot be written: stopped before " + Shown(from) + " → " + Shown(to));
+  return false;
+}
+
+void ConsoleReport::Changed(const std::string& from, const std::string& to) {
+  Out(Shown(from) + " → " + Shown(to) + '\n');
+}
+
+void ConsoleReport::Left(const std::string& from, const std::string& to,
+                         const conversion::RenameResult& why) {
+  if (apply_ && log_ != nullptr) log_->WriteNotDone(log_prefix_ + from, log_prefix_ + to);
+  Error(std::string(apply_ ? "left " : "would be left ") + Shown(from) + " → " + Shown(to) + ": " +
+        ReasonOf(why));
+}
+
+void ConsoleReport::Noted(const std::string& path, TreeNote note,
+                          const conversion::ReadResult& why) {
+  switch (note) {
+    case TreeNote::kUnreadable:
+      Error("cannot read " + Shown(path) + ": " + ReasonOf(why));
+      break;
+    case TreeNote::kOtherFileSystem:
+      Error("not entered " + Shown(path) + ": another file system (--cross-mounts enters it)");
+      break;
+    case TreeNote::kFolderLoop:
+      Error("not entered " + Shown(path) + ": a folder above it again (a loop)");
+      break;
+    case TreeNote::kLinkLoop:
+      Error("not followed " + Shown(path) + ": a loop of symbolic links");
+      break;
+    case TreeNote::kLinkAbove:
+      Error("not followed " + Shown(path) + ": a symbolic link to a folder above it (a loop)");
+      break;
+  }
+}
+
+bool ConsoleReport::Step(std::uint64_t entries_done, double fraction_done) {
+  if (platform::StopRequested() || log_failed_) return false;
+  if (progress_shown_ && entries_done % 64 == 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ >= kQuietTime && now - last_drawn_ >= kRedrawTime) {
+      last_drawn_ = now;
+      DrawProgress(entries_done, fraction_done);
+    }
+  }
+  return true;
+}
+
+void ConsoleReport::Error(const std::string& message) {
+  Flush();
+  ClearProgress();
+  platform::WriteText(Stream::kError, "zamblix-convert: " + message + '\n');
+}
+
+void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
+                            std::uint64_t already_back) {
+  std::string line;
+  if (undo) {
+    line = Count(counts.changed, "name", "names") + (apply_ ? " restored" : " would be restored");
+    if (already_back > 0) {
+      line += ", " + std::to_string(already_back) +
+              (already_back == 1 ? " already had its old name" : " already had their old names");
+    }
+  } else {
+    line = Count(counts.changed, "name", "names") + (apply_ ? " changed" : " would change") + ", " +
+           std::to_string(counts.stayed) + (counts.stayed == 1 ? " stays" : " stay");
+  }
+  line += ", " + std::to_string(counts.Left()) + (apply_ ? " left" : " would be left");
+  std::string reasons;
+  const auto add = [&](std::uint64_t n, const char* why) {
+    if (n == 0) return;
+    reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + ' ' + why;
+  };
+  add(counts.taken, "target taken");
+  add(counts.too_long, "too long");
+  add(counts.invalid_name, "not allowed");
+  add(counts.no_permission, "no permission");
+  add(counts.gone, "gone");
+  add(counts.refused, "refused");
+  if (!reasons.empty()) line += " (" + reasons + ')';
+  if (counts.unread_folders > 0) {
+    line += ", " + Count(counts.unread_folders, "folder", "folders") + " not read";
+  }
+  if (counts.stopped) line += "; stopped before the end";
+  Out(line + '\n');
+  Flush();
+}
+
+std::string ConsoleReport::Shown(const std::string& path) const {
+  return Escaped(platform::NameText(path), keep_backslash_);
+}
+
+void ConsoleReport::Out(const std::string& line) {
+  output_ += line;
+  if (output_.size() >= kOutputChunk) Flush();
+}
+
+void ConsoleReport::Flush() {
+  if (output_.empty()) return;
+  // Standard output on the same terminal would write over the progress line.
+  if (output_on_terminal_) ClearProgress();
+  platform::WriteText(Stream::kOutput, output_);
+  output_.clear();
+}
+
+void ConsoleReport::DrawProgress(std::uint64_t entries_done, double fraction_done) {
+  Flush();
+  const double seconds = std::chrono::duration<double>(last_drawn_ - start_).count();
+  std::string line(1, '\r');
+  line += std::to_string(entries_done);
+  line += " names, ";
+  line += std::to_string(static_cast<std::uint64_t>(entries_done / seconds));
+  line += "/s";
+  if (fraction_done > 0.01) {
+    const auto left = static_cast<std::uint64_t>(seconds * (1 - fraction_done) / fraction_done);
+    char time_left[64];
+    std::snprintf(time_left, sizeof time_left, ", about %llu:%02llu left",
+                  static_cast<unsigned long long>(left / 60),
+                  static_cast<unsigned long long>(left % 60));
+    line += time_left;
+  }
+  // Spaces over what is left of a longer line before: no terminal control
+  // sequences, which not every console takes.
+  const std::size_t length = line.size();
+  if (length < progress_length_) line.append(progress_length_ - length, ' ');
+  progress_length_ = length;
+  platform::WriteText(Stream::kError, line);
+  progress_on_screen_ = true;
+}
+
+void ConsoleReport::ClearProgress() {
+  if (!progress_on_screen_) return;
+  platform::WriteText(Stream::kError, '\r' + std::string(progress_length_, ' ') + '\r');
+  progress_on_screen_ = false;
+  progress_length_ = 0;
+}
+
+}  // namespace convert_tool

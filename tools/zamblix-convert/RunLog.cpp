@@ -1,0 +1,117 @@
+// RunLog and ReadLog. A log line is "OLD<TAB>NEW", each path's text escaped
+// (EscapedText); "!OLD<TAB>NEW" takes back the last such line (a full path
+// never starts with '!'); lines starting with '#' say what the file is.
+#include "RunLog.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "EscapedText.h"
+#include "Terminal.h"
+
+namespace convert_tool {
+
+namespace {
+
+constexpr char kHeader[] =
+    "# zamblix-convert: renames done, one a line: old path, a tab, new path;"
+    " \\xNN is the byte NN, \\\\ a backslash; a line starting with '!' was not done."
+    " Undo with: zamblix-convert --apply --undo FILE\n";
+
+// The bytes of one path of a log line; nothing when it is no escaped path.
+std::optional<std::string> PathOf(std::string_view escaped) {
+  const std::optional<std::string> text = Unescaped(escaped);
+  if (!text || text->empty()) return std::nullopt;
+  return platform::NameBytes(*text);
+}
+
+// A log line: mark, then from and to, escaped, between them a tab.
+std::string Line(const char* mark, const std::string& from, const std::string& to) {
+  std::string line = mark;
+  line += Escaped(platform::NameText(from));
+  line += '\t';
+  line += Escaped(platform::NameText(to));
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+bool RunLog::Open(const std::string& path) {
+  file_ = platform::OpenFile(path, "ab");
+  if (file_ == nullptr) return false;
+  return std::fputs(kHeader, file_) >= 0 && std::fflush(file_) == 0;
+}
+
+RunLog::~RunLog() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool RunLog::Write(const std::string& from, const std::string& to) {
+  return WriteLine(Line("", from, to));
+}
+
+bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
+  return WriteLine(Line("!", from, to));
+}
+
+bool RunLog::WriteLine(const std::string& line) {
+  return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
+}
+
+LoggedRenames ReadLog(const std::string& path) {
+  LoggedRenames logged;
+  std::FILE* file = platform::OpenFile(path, "rb");
+  if (file == nullptr) {
+    logged.error = "cannot be read";
+    return logged;
+  }
+  std::string contents;
+  char buffer[64 * 1024];
+  while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, file)) {
+    contents.append(buffer, read);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    logged.error = "cannot be read";
+    return logged;
+  }
+  std::size_t line_number = 0;
+  for (std::size_t start = 0; start < contents.size();) {
+    std::size_t end = contents.find('\n', start);
+    if (end == std::string::npos) end = contents.size();
+    std::string_view line(contents.data() + start, end - start);
+    start = end + 1;
+    ++line_number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line.starts_with('#')) continue;
+    const bool not_done = line.starts_with('!');
+    if (not_done) line.remove_prefix(1);
+    const std::size_t tab = line.find('\t');
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    if (tab != std::string_view::npos) {
+      from = PathOf(line.substr(0, tab));
+      to = PathOf(line.substr(tab + 1));
+    }
+    if (!from || !to) {
+      logged.renames.clear();
+      logged.error = "line " + std::to_string(line_number) + " is not a line of a log";
+      return logged;
+    }
+    if (!not_done) {
+      logged.renames.emplace_back(std::move(*from), std::move(*to));
+      continue;
+    }
+    // Another run writing to the same log may have put lines between.
+    const auto taken_back =
+        std::find(logged.renames.rbegin(), logged.renames.rend(), std::make_pair(*from, *to));
+    if (taken_back != logged.renames.rend()) logged.renames.erase(std::next(taken_back).base());
+  }
+  return logged;
+}
+
+}  // namespace convert_tool

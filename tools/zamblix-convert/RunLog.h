@@ -1,0 +1,43 @@
+// The log of a run: every rename done, one a line, old path and new path as
+// full paths, escaped. Each line is written and flushed just before its
+// rename, and one that failed is taken back by a line of its own, so that a
+// run stopped at any point, even killed, leaves a log undo can trust: at most
+// its last line names a rename not made, which undo finds already undone.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace convert_tool {
+
+class RunLog {
+ public:
+  // Opens path for appending, so that an earlier run's log is never lost;
+  // false when it cannot be.
+  bool Open(const std::string& path);
+  ~RunLog();
+
+  // Records the rename of from to to, two full paths in the program's bytes,
+  // about to be made. False when the line could not be written.
+  bool Write(const std::string& from, const std::string& to);
+  // Takes back the line Write wrote for a rename that was not made.
+  bool WriteNotDone(const std::string& from, const std::string& to);
+
+ private:
+  bool WriteLine(const std::string& line);
+
+  std::FILE* file_ = nullptr;
+};
+
+// The renames a log records, old path then new path in the program's bytes,
+// in the order they were done; lines taken back left out.
+struct LoggedRenames {
+  std::vector<std::pair<std::string, std::string>> renames;
+  std::string error;  // a one-line message when the log cannot be read
+};
+
+LoggedRenames ReadLog(const std::string& path);
+
+}  // namespace convert_tool

@@ -1,0 +1,261 @@
+// zamblix-convert: the window's conversion for files, folders and whole trees,
+// from a terminal. A dry run unless --apply; --log and --undo.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ConsoleReport.h"
+#include "FolderTree.h"
+#include "Options.h"
+#include "RunLog.h"
+#include "SystemFileSystem.h"
+#include "SystemFolderTree.h"
+#include "Terminal.h"
+#include "TreeConversion.h"
+
+namespace {
+
+using conversion::EntryKind;
+using convert_tool::ConsoleReport;
+using convert_tool::Options;
+using platform::Stream;
+
+constexpr int kAllChanged = 0;
+constexpr int kSomeLeft = 1;
+constexpr int kBadUsage = 2;
+
+constexpr char kHelp[] =
+    "Usage: zamblix-convert [OPTION]... PATH...\n"
+    "       zamblix-convert [--apply] [--log FILE] --undo LOG\n"
+    "Renames files whose Cyrillic names were written in a DOS 8-bit layout so\n"
+    "that they read correctly again, as the Zamblix window does for one folder.\n"
+    "Each PATH is a folder (its files) or a single file.\n"
+    "\n"
+    "Without --apply nothing is renamed: each name that would change is shown\n"
+    "as 'old → new', then a summary.\n"
+    "\n"
+    "  --apply          rename, never replacing an existing name\n"
+    "  -r, --recursive  also every folder below, and folder names too, each\n"
+    "                   after its contents; symbolic links are never followed\n"
+    "  --cross-mounts   with -r, also enter folders of other file systems\n"
+    "  --log FILE       with --apply, add every rename done to FILE\n"
+    "  --undo LOG       rename back what LOG records, newest first\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Hidden entries, devices, sockets and pipes keep their names.\n"
+    "Names are shown as UTF-8 (on Windows, through the console's own wide\n"
+    "output when writing to a console, else as UTF-8); bytes that are no text\n"
+    "are shown as \\xNN, a backslash in a name as \\\\. Progress is shown on\n"
+    "standard error when it is a terminal.\n"
+    "\n"
+    "Exit status: 0 when every name that should change did (or would),\n"
+    "1 when some were left (listed on standard error), 2 for bad usage or a\n"
+    "PATH that does not exist or cannot be read.\n";
+
+// One PATH, checked: a folder to convert, or one entry of a folder.
+struct Target {
+  std::string folder_text;  // with its separator; empty for the current folder
+  std::string name;         // empty for a whole folder
+};
+
+void Fail(const std::string& message) {
+  platform::WriteText(Stream::kError, "zamblix-convert: " + message + '\n');
+}
+
+std::string ShownPath(const std::string& path) {
+  std::string shown(1, '\'');
+  shown += platform::NameText(path);
+  shown += '\'';
+  return shown;
+}
+
+std::string ReasonOf(const conversion::ReadResult& why) {
+  switch (why.failure) {
+    case conversion::ReadFailure::kNoPermission:
+      return "no permission";
+    case conversion::ReadFailure::kGone:
+      return "no such file or folder";
+    case conversion::ReadFailure::kNotAFolder:
+      return "not a folder";
+    case conversion::ReadFailure::kRefused:
+    case conversion::ReadFailure::kNone:
+      break;
+  }
+  return platform::NameText(why.detail);
+}
+
+// What path is to the run, or nothing, with a message given, when it names
+// nothing that can be converted.
+std::optional<Target> Check(conversion::FolderTree& tree, const std::string& path) {
+  conversion::ReadResult why;
+  const std::optional<EntryKind> kind = tree.KindOf(path, why);
+  if (!kind) {
+    Fail(ShownPath(path) + ": " + (why ? "no such file or folder" : ReasonOf(why)));
+    return std::nullopt;
+  }
+  // A link named on the command line to a folder is that folder; any other
+  // link is converted as an entry of its own folder, never followed.
+  const bool folder =
+      *kind == EntryKind::kFolder || (*kind == EntryKind::kLink && tree.FollowLink(path).folder);
+  if (folder) {
+    Target target{path, {}};
+    if (!path.ends_with(tree.Separator())) target.folder_text.push_back(tree.Separator());
+    const conversion::ReadResult read = tree.ReadFolder(
+        target.folder_text, true, [](const conversion::FolderIdentity&) { return false; },
+        [](std::string_view, EntryKind, bool) {});
+    if (!read) {
+      Fail(ShownPath(path) + ": cannot be read: " + ReasonOf(read));
+      return std::nullopt;
+    }
+    return target;
+  }
+  if (*kind == EntryKind::kOther) {
+    Fail(ShownPath(path) + ": neither a file nor a folder");
+    return std::nullopt;
+  }
+  const std::size_t name_start = tree.NameStart(path);
+  return Target{path.substr(0, name_start), path.substr(name_start)};
+}
+
+int Convert(const Options& options, conversion::FileSystem& file_system,
+            conversion::FolderTree& tree) {
+  std::vector<Target> targets;
+  for (const std::string& path : options.paths) {
+    std::optional<Target> target = Check(tree, path);
+    if (!target) return kBadUsage;
+    targets.push_back(std::move(*target));
+  }
+  convert_tool::RunLog log;
+  std::optional<std::string> current_folder;
+  if (options.log) {
+    current_folder = platform::CurrentFolderText();
+    if (!current_folder || !log.Open(*options.log)) {
+      Fail(ShownPath(*options.log) + ": the log cannot be written");
+      return kBadUsage;
+    }
+  }
+
+  platform::CatchStopRequests();
+  ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
+  conversion::TreeConversion conversion(file_system, tree, platform::SystemNameRule(), report,
+                                        {.apply = options.apply,
+                                         .recursive = options.recursive,
+                                         .cross_mounts = options.cross_mounts});
+  for (const Target& target : targets) {
+    if (current_folder) {
+      report.SetLogPrefix(platform::IsFullPath(target.folder_text) ? std::string()
+                                                                   : *current_folder);
+    }
+    if (target.name.empty()) {
+      conversion.ConvertFolder(target.folder_text);
+    } else {
+      conversion.ConvertEntry(target.folder_text, target.name);
+    }
+  }
+  const conversion::TreeCounts& counts = conversion.Counts();
+  report.Summary(counts, false, 0);
+  const bool all_done = counts.Left() == 0 && counts.unread_folders == 0 && !counts.stopped;
+  return all_done ? kAllChanged : kSomeLeft;
+}
+
+// The folder text of path: all of it up to its last name.
+std::string FolderTextOf(const conversion::FolderTree& tree, const std::string& path) {
+  return path.substr(0, tree.NameStart(path));
+}
+
+int Undo(const Options& options, conversion::FileSystem& file_system,
+         conversion::FolderTree& tree) {
+  const convert_tool::LoggedRenames logged = convert_tool::ReadLog(*options.undo);
+  if (!logged.error.empty()) {
+    Fail(ShownPath(*options.undo) + ": " + logged.error);
+    return kBadUsage;
+  }
+  for (const auto& [old_path, new_path] : logged.renames) {
+    if (FolderTextOf(tree, old_path) != FolderTextOf(tree, new_path)) {
+      Fail(ShownPath(*options.undo) + ": a line renames " + ShownPath(old_path) +
+           " into another folder");
+      return kBadUsage;
+    }
+  }
+  convert_tool::RunLog log;
+  if (options.log && !log.Open(*options.log)) {
+    Fail(ShownPath(*options.log) + ": the log cannot be written");
+    return kBadUsage;
+  }
+
+  platform::CatchStopRequests();
+  ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
+  conversion::TreeCounts counts;
+  std::uint64_t already_back = 0;
+  std::uint64_t done = 0;
+  // The dry run renames no folder back, so later lines, which name what is
+  // inside one by its old name, are looked at under its logged new name.
+  std::unordered_map<std::string, std::string> folder_on_disk;  // folder text: where it is now
+  const auto on_disk = [&](const std::string& path) {
+    if (options.apply || folder_on_disk.empty()) return path;
+    // The nearest folder above path that the dry run put back.
+    for (std::string folder_text = FolderTextOf(tree, path); !folder_text.empty();
+         folder_text = FolderTextOf(tree, folder_text.substr(0, folder_text.size() - 1))) {
+      const auto found = folder_on_disk.find(folder_text);
+      if (found != folder_on_disk.end()) return found->second + path.substr(folder_text.size());
+    }
+    return path;
+  };
+  for (auto line = logged.renames.rbegin(); line != logged.renames.rend(); ++line) {
+    ++done;
+    if (!report.Step(done, static_cast<double>(done) / logged.renames.size())) {
+      counts.stopped = true;
+      break;
+    }
+    const auto& [old_path, new_path] = *line;
+    const std::string from = on_disk(new_path);
+    const std::string to = on_disk(old_path);
+    if (options.apply && !report.Renaming(new_path, old_path)) {
+      counts.stopped = true;
+      break;
+    }
+    const conversion::RenameResult result =
+        options.apply ? file_system.Rename(from, to) : tree.PreviewRename(from, to);
+    conversion::ReadResult why;
+    if (result) {
+      ++counts.changed;
+      report.Changed(new_path, old_path);
+      if (!options.apply) folder_on_disk[old_path + tree.Separator()] = from + tree.Separator();
+    } else if (result.failure == conversion::RenameFailure::kGone && tree.KindOf(to, why)) {
+      ++already_back;  // an earlier undo, or a run killed before this rename
+      if (options.apply && options.log) log.WriteNotDone(new_path, old_path);
+    } else {
+      counts.CountLeft(result.failure);
+      report.Left(new_path, old_path, result);
+    }
+  }
+  report.Summary(counts, true, already_back);
+  return counts.Left() == 0 && !counts.stopped ? kAllChanged : kSomeLeft;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const convert_tool::ParsedOptions parsed =
+      convert_tool::ParseOptions(platform::ProgramArguments(argc, argv));
+  if (!parsed.error.empty()) {
+    Fail(parsed.error + " (see zamblix-convert --help)");
+    return kBadUsage;
+  }
+  const Options& options = parsed.options;
+  if (options.help) {
+    platform::WriteText(Stream::kOutput, kHelp);
+    return kAllChanged;
+  }
+  if (options.version) {
+    platform::WriteText(Stream::kOutput, "zamblix-convert " QUINTEREL_VERSION "\n");
+    return kAllChanged;
+  }
+  const std::unique_ptr<conversion::FileSystem> file_system = platform::MakeSystemFileSystem();
+  const std::unique_ptr<conversion::FolderTree> tree = platform::MakeSystemFolderTree();
+  if (options.undo) return Undo(options, *file_system, *tree);
+  return Convert(options, *file_system, *tree);
+}
