@@ -156,6 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
                      L"\u041F\u0430.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file another program holds open, sharing nothing, keeps its name, and the
+// system's own words, not a number, say why.
+TEST_F(Win32FileSystemTest, ARenameTheSystemRefusesCarriesItsWords) {
+  folder_.AddFile("held");
+  const HANDLE held = CreateFileA(folder_.Path("held").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const conversion::RenameResult result =
+      files_.Rename(folder_.Path("held"), folder_.Path("moved"));
+  CloseHandle(held);
+  EXPECT_EQ(result.failure, conversion::RenameFailure::kRefused);
+  EXPECT_FALSE(result.detail.empty());
+  EXPECT_NE(result.detail.rfind("error ", 0), 0u) << result.detail;
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"held"});
+}
+
 // A '?' read for a missing character is no wildcard: it reaches no file, not
 // even the one it would match.
 TEST_F(Win32FileSystemTest, AShownNameReachesNoFile) {

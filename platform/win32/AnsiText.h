@@ -26,6 +26,10 @@ std::optional<std::string> ToAnsiExact(std::wstring_view wide,
 // form there.
 std::string ToAnsiShown(std::wstring_view wide, unsigned code_page = kProgramCodePage);
 
+// The system's words for a Win32 error code, in the program's bytes, without
+// the full stop and line break it ends them with.
+std::string SystemWords(unsigned long error);
+
 // The characters ansi stands for in code_page, when its bytes are well formed
 // there and those characters give back exactly the same bytes; nothing otherwise.
 std::optional<std::wstring> ToWideExact(std::string_view ansi,

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 #include "AnsiText.h"
 
@@ -54,19 +53,7 @@ conversion::RenameResult RenameFailedWith(DWORD error) {
     default:
       break;
   }
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string detail(text, length);
-  LocalFree(text);
-  // The system ends its words with a full stop and a line break.
-  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r' ||
-                             detail.back() == '.' || detail.back() == ' ')) {
-    detail.pop_back();
-  }
-  if (detail.empty()) detail = "error " + std::to_string(error);
-  return {RenameFailure::kRefused, std::move(detail)};
+  return {RenameFailure::kRefused, SystemWords(error)};
 }
 
 }  // namespace

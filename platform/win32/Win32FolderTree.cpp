@@ -18,22 +18,6 @@ using conversion::EntryKind;
 using conversion::ReadFailure;
 using conversion::ReadResult;
 
-// The system's words for error, without the full stop and line break it ends them with.
-std::string SystemWords(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words(text, length);
-  LocalFree(text);
-  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
-                            words.back() == L'.' || words.back() == L' ')) {
-    words.pop_back();
-  }
-  if (words.empty()) return "error " + std::to_string(error);
-  return ToAnsiShown(words);
-}
-
 ReadResult ReadFailedWith(DWORD error) {
   switch (error) {
     case ERROR_ACCESS_DENIED:
