@@ -57,9 +57,5 @@ void ReplaceDialogs(SystemDialogs* replacement);
 // folder, stores its path in folder and returns true.
 bool SelectDirectory(const std::string& caption, std::string& folder);
 
-// The folder an empty folder text lists, the process's current folder, as a
-// folder text: its path's bytes and a trailing separator. Empty when it has
-// no path in the program's bytes.
-std::string CurrentFolderText();
 
 }  // namespace widgets

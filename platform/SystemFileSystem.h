@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "FileSystem.h"
 #include "NameRule.h"
@@ -13,5 +15,10 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem();
 
 // The rule that gives the names of that file system's files their new names.
 const conversion::NameRule& SystemNameRule();
+
+// The current folder's full path with its trailing separator, in the
+// program's bytes: the folder an empty folder text lists. Nothing when it
+// cannot be told or has no exact form in those bytes.
+std::optional<std::string> CurrentFolderText();
 
 }  // namespace platform

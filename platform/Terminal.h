@@ -34,10 +34,6 @@ std::optional<std::string> NameBytes(std::string_view text);
 // True when path names the same entry from whatever folder is current.
 bool IsFullPath(std::string_view path);
 
-// The current folder's full path with its trailing separator, in the
-// program's bytes; nothing when it cannot be told.
-std::optional<std::string> CurrentFolderText();
-
 // Opens the file at path, the program's bytes, as std::fopen does.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 

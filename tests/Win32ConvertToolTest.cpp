@@ -107,18 +107,7 @@ class Win32ConvertToolTest : public testing::Test {
     tree_.AddFile(kArchiveDos + "\\" + kLetterDos, "inside");
   }
 
-  std::set<std::string> Names(const std::string& folder = "") const {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((tree_.Text() + folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-  }
+  std::set<std::string> Names(const std::string& folder = "") const { return tree_.Names(folder); }
 
   Folder work_;
   Folder tree_;

@@ -78,11 +78,12 @@ class Folder {
     return NamesIn(folder.empty() ? WideText() : WidePath(folder) + L"\\");
   }
 
-  // The names FindFirstFileA reads back, without the dot entries.
-  std::set<std::string> Names() const {
+  // The names FindFirstFileA reads back in folder (the folder itself when
+  // empty; else ending in its separator), without the dot entries.
+  std::set<std::string> Names(const std::string& folder = "") const {
     std::set<std::string> names;
     WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((Text() + "*").c_str(), &found);
+    const HANDLE search = FindFirstFileA((Text() + folder + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
       const std::string name = found.cFileName;

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "FolderListing.h"
 #include "RunReport.h"
+#include "SystemFileSystem.h"
 
 using widgets::TBevel;
 using widgets::TColor;
@@ -167,7 +168,8 @@ void TfmMain::btnBrowseClick() {
   mmFiles.SetLines(ListFiles(folder_text));
   btnConvert.SetFocus();
   // An empty folder text lists the current folder: the notice names it.
-  const std::string listed = folder_text.empty() ? widgets::CurrentFolderText() : folder_text;
+  const std::string listed =
+      folder_text.empty() ? platform::CurrentFolderText().value_or(std::string()) : folder_text;
   Announce((listed.empty() ? std::string("The current folder") : "Folder " + listed) + ", " +
            ListedFiles(folder_text));
 }

@@ -46,17 +46,6 @@ std::optional<std::string> NameBytes(std::string_view text) { return std::string
 
 bool IsFullPath(std::string_view path) { return path.starts_with('/'); }
 
-std::optional<std::string> CurrentFolderText() {
-  std::string folder(PATH_MAX, '\0');
-  while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return std::nullopt;
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(folder.find('\0'));
-  if (!folder.ends_with('/')) folder.push_back('/');
-  return folder;
-}
-
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }

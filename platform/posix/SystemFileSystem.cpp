@@ -2,6 +2,11 @@
 // in no code page of their own: the disk-name rule reads them as words.
 #include "SystemFileSystem.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
 #include "DiskNameRule.h"
 #include "PosixFileSystem.h"
 
@@ -14,6 +19,17 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
 const conversion::NameRule& SystemNameRule() {
   static const conversion::DiskNameRule rule;
   return rule;
+}
+
+std::optional<std::string> CurrentFolderText() {
+  std::string folder(PATH_MAX, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  if (!folder.ends_with('/')) folder.push_back('/');
+  return folder;
 }
 
 }  // namespace platform

@@ -2,13 +2,10 @@
 // folder picker, and the freedesktop sound theme through libcanberra.
 #include <canberra.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <cerrno>
-#include <cstring>
 
 #include "Dialogs.h"
 #include "FolderPicker.h"
@@ -25,17 +22,6 @@ std::string ShownName(std::string_view name) { return ShownText(name).toStdStrin
 bool NamesExistingFolder(const std::string& folder) {
   struct stat target;
   return !folder.empty() && stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-}
-
-std::string CurrentFolderText() {
-  std::string folder(256, '\0');
-  while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return std::string();
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(std::strlen(folder.c_str()));
-  if (!folder.ends_with(kPathDelimiter)) folder += kPathDelimiter;
-  return folder;
 }
 
 namespace {
@@ -62,6 +48,18 @@ QMessageBox::Icon IconOf(unsigned type) {
   }
 }
 
+// The sound-theme event of a message box of the given type.
+const char* ThemeSoundOf(unsigned type) {
+  switch (IconOf(type)) {
+    case QMessageBox::Warning:
+      return "dialog-warning";
+    case QMessageBox::Information:
+      return "dialog-information";
+    default:
+      return "bell-window-system";
+  }
+}
+
 class DesktopDialogs final : public SystemDialogs {
  public:
   int MessageBox(const TForm* owner, const std::string& text, const std::string& caption,
@@ -73,7 +71,7 @@ class DesktopDialogs final : public SystemDialogs {
     // The box blocks its owner; with none, its caller but no other window.
     box.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::NonModal);
     // A warning sounds as the system's own warning boxes do.
-    if (box.icon() == QMessageBox::Warning) PlayThemeSound("dialog-warning");
+    if (box.icon() == QMessageBox::Warning) PlayThemeSound(ThemeSoundOf(type));
     QEventLoop until_dismissed;
     QObject::connect(&box, &QMessageBox::finished, &until_dismissed, &QEventLoop::quit);
     box.show();
@@ -90,9 +88,7 @@ class DesktopDialogs final : public SystemDialogs {
   }
 
   void MessageBeep(unsigned type) override {
-    const char* event_id =
-        (type & kMbIconInformation) != 0 ? "dialog-information" : "bell-window-system";
-    if (!PlayThemeSound(event_id)) QApplication::beep();
+    if (!PlayThemeSound(ThemeSoundOf(type))) QApplication::beep();
   }
 };
 

@@ -23,4 +23,13 @@ const conversion::NameRule& SystemNameRule() {
   return ansi_rule;
 }
 
+std::optional<std::string> CurrentFolderText() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(length, L'\0');
+  folder.resize(GetCurrentDirectoryW(length, folder.data()));
+  if (folder.empty()) return std::nullopt;
+  if (folder.back() != L'\\') folder.push_back(L'\\');
+  return ToAnsiExact(folder);
+}
+
 }  // namespace platform

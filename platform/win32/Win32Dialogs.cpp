@@ -29,24 +29,6 @@ bool NamesExistingFolder(const std::string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string CurrentFolderText() {
-  std::wstring folder(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
-    if (length == 0) return std::string();
-    if (length < folder.size()) {
-      folder.resize(length);
-      break;
-    }
-    folder.resize(length);  // the size it needs, its terminator counted
-  }
-  std::optional<std::string> text = platform::ToAnsiExact(folder);
-  if (!text) return std::string();
-  // The last character, not byte: a double-byte character may end in 0x5C.
-  if (folder.back() != L'\\') *text += kPathDelimiter;
-  return *text;
-}
-
 namespace {
 
 // What the browse dialog's callback needs once the dialog is up.
@@ -67,10 +49,10 @@ void CentreOver(HWND dialog, HWND window) {
   const RECT& work = monitor.rcWork;
   const int width = dialog_bounds.right - dialog_bounds.left;
   const int height = dialog_bounds.bottom - dialog_bounds.top;
-  const TRect placed = KeptOnWorkArea(
-      {(window_bounds.left + window_bounds.right - width) / 2,
-       (window_bounds.top + window_bounds.bottom - height) / 2, width, height},
-      {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  const TRect placed =
+      KeptOnWorkArea({(window_bounds.left + window_bounds.right - width) / 2,
+                      (window_bounds.top + window_bounds.bottom - height) / 2, width, height},
+                     {work.left, work.top, work.right - work.left, work.bottom - work.top});
   SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -94,15 +94,6 @@ bool IsFullPath(std::string_view path) {
   return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
-std::optional<std::string> CurrentFolderText() {
-  const DWORD length = GetCurrentDirectoryW(0, nullptr);
-  std::wstring folder(length, L'\0');
-  folder.resize(GetCurrentDirectoryW(length, folder.data()));
-  if (folder.empty()) return std::nullopt;
-  if (folder.back() != L'\\') folder.push_back(L'\\');
-  return ToAnsiExact(folder);
-}
-
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   const std::optional<std::wstring> wide = ToWidePath(path);
   if (!wide) return nullptr;
