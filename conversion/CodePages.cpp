@@ -42,6 +42,24 @@ constexpr std::array<ByteIndex, sizeof...(I)> MakeByteIndexes(std::index_sequenc
 
 constexpr auto kByteIndexes = MakeByteIndexes(std::make_index_sequence<kUpperHalves.size()>());
 
+// Each code page's every byte, ASCII included, for reading a name in one
+// lookup a byte: names are read through every page a name may be in.
+using WholePage = std::array<char16_t, 256>;
+
+constexpr WholePage MakeWholePage(const UpperHalf& upper_half) {
+  WholePage page{};
+  for (int i = 0; i < 128; ++i) page[i] = static_cast<char16_t>(i);
+  for (int i = 0; i < 128; ++i) page[128 + i] = upper_half[i];
+  return page;
+}
+
+template <std::size_t... I>
+constexpr std::array<WholePage, sizeof...(I)> MakeWholePages(std::index_sequence<I...>) {
+  return {MakeWholePage(*kUpperHalves[I])...};
+}
+
+constexpr auto kWholePages = MakeWholePages(std::make_index_sequence<kUpperHalves.size()>());
+
 constexpr bool EveryCharacterIndexed() {
   for (const UpperHalf* upper_half : kUpperHalves) {
     for (const char16_t character : *upper_half) {
@@ -74,11 +92,9 @@ std::u16string ReadThrough(std::string_view bytes, CodePage code_page) {
 }
 
 void ReadInto(std::string_view bytes, CodePage code_page, char16_t* text) {
-  const UpperHalf& upper_half = *kUpperHalves[static_cast<int>(code_page)];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    text[i] = byte < 0x80 ? byte : upper_half[byte - 0x80];
-  }
+  const WholePage& page = kWholePages[static_cast<int>(code_page)];
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    text[i] = page[static_cast<unsigned char>(bytes[i])];
 }
 
 bool IsValidUtf8(std::string_view text) {

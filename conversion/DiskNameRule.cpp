@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "CodePages.h"
 #include "NameMapping.h"
@@ -139,12 +140,9 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   const auto add = [&](NameOrigin origin, std::string_view bytes, CodePage code_page) {
     char16_t* text = texts.data() + count * length;
     ReadInto(bytes, code_page, text);
-    const std::u16string_view read(text, length);
-    candidates[count++] = RawCandidate{origin, read, ReadText(read)};
-    return read;
+    candidates[count++] = RawCandidate{origin, std::u16string_view(text, length), {}};
   };
-  const std::u16string_view windows_text =
-      add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
+  add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
   if (AllLetters(disk_name, false)) {
     add(NameOrigin::kDos, ConvertName(disk_name), CodePage::kWindows1251);
   }
@@ -152,6 +150,26 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   for (const CodePage code_page : kOtherRawReadings) {
     add(NameOrigin::kNone, disk_name, code_page);
   }
+  const std::u16string_view windows_text = candidates[0].text;
+
+  // A reading that costs this much more than the cheapest so far can neither
+  // win nor come close enough to the winner to leave it in doubt (the widest
+  // margin asked for below), so it is read no further than that. The DOS
+  // readings go first, then the Windows one: where either is the name, the
+  // other readings are soon known to be worse.
+  int ceiling = std::numeric_limits<int>::max();
+  const auto score = [&](RawCandidate& candidate) {
+    candidate.reading = ReadText(candidate.text, ceiling);
+    if (candidate.reading.cost < ceiling - 2 * kMargin) {
+      ceiling = candidate.reading.cost + 2 * kMargin;
+    }
+  };
+  std::size_t first_other = 1;
+  while (first_other < count && candidates[first_other].origin != NameOrigin::kNone) {
+    score(candidates[first_other++]);
+  }
+  score(candidates[0]);
+  for (std::size_t i = first_other; i < count; ++i) score(candidates[i]);
   std::size_t best = 0;
   for (std::size_t i = 1; i < count; ++i) {
     if (candidates[i].reading.cost < candidates[best].reading.cost) best = i;

@@ -247,7 +247,7 @@ int PlacementCost(const ClassedText& classed, std::size_t i) {
 
 }  // namespace
 
-TextReading ReadText(std::u16string_view text) {
+TextReading ReadText(std::u16string_view text, int ceiling) {
   const Tables& tables = TheTables();
   // A name has at most 255 characters; a longer text classes on the heap.
   std::array<CharacterClass, 256> local;
@@ -257,13 +257,16 @@ TextReading ReadText(std::u16string_view text) {
     heap.resize(text.size());
     classes = heap.data();
   }
-  for (std::size_t i = 0; i < text.size(); ++i) classes[i] = ClassOf(tables, text[i]);
+  // Classed one character ahead of the reading, which looks one ahead: a
+  // reading stopped at its ceiling classes no more of the text.
+  if (!text.empty()) classes[0] = ClassOf(tables, text[0]);
   const ClassedText classed{text, classes};
 
   TextReading reading;
   std::size_t run_begin = 0;
   bool in_run = false;
   for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i + 1 < text.size()) classes[i + 1] = ClassOf(tables, text[i + 1]);
     const Kind kind = i < text.size() ? classes[i].kind : Kind::kNeutral;
     if (IsLetter(kind)) {
       if (!in_run) run_begin = i, in_run = true;
@@ -272,6 +275,7 @@ TextReading ReadText(std::u16string_view text) {
     if (in_run) {
       ReadRun(tables, classed, run_begin, i, reading);
       in_run = false;
+      if (reading.cost >= ceiling) break;
     }
     if (kind >= Kind::kTypedSign) {
       const int placement = PlacementCost(classed, i);
@@ -294,6 +298,7 @@ TextReading ReadText(std::u16string_view text) {
       default:
         break;
     }
+    if (reading.cost >= ceiling) break;
   }
   return reading;
 }

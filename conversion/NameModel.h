@@ -3,6 +3,7 @@
 // type into names.
 #pragma once
 
+#include <limits>
 #include <string_view>
 
 namespace conversion {
@@ -21,7 +22,9 @@ struct TextReading {
 };
 
 // Judges text, a name's characters; ASCII other than letters costs nothing,
-// since every reading of a name shares it.
-TextReading ReadText(std::u16string_view text);
+// since every reading of a name shares it. Once the cost reaches ceiling the
+// rest of the text is not read: the reading then costs at least ceiling, and
+// says nothing else that holds for the whole text.
+TextReading ReadText(std::u16string_view text, int ceiling = std::numeric_limits<int>::max());
 
 }  // namespace conversion
