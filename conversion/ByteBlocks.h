@@ -38,8 +38,9 @@ class ByteBlocks {
   Position Next(Position position) const {
     const std::string_view piece = At(position);
     const char* block_start = blocks_[position >> kBlockBits].bytes.get();
-    return static_cast<Position>((position & ~(kBlockSize - 1)) |
-                                 static_cast<std::size_t>(piece.data() + piece.size() - block_start));
+    return static_cast<Position>(
+        (position & ~(kBlockSize - 1)) |
+        static_cast<std::size_t>(piece.data() + piece.size() - block_start));
   }
 
   // The bytes kept at position.
@@ -53,6 +54,12 @@ class ByteBlocks {
       at += sizeof long_length;
     }
     return {at, length};
+  }
+
+  // Asks the processor to fetch the bytes kept at position ahead of their use,
+  // for a reader that visits pieces far apart.
+  void Prefetch(Position position) const {
+    __builtin_prefetch(blocks_[position >> kBlockBits].bytes.get() + (position & (kBlockSize - 1)));
   }
 
   // Lets every block go.

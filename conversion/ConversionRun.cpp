@@ -1,17 +1,59 @@
 // RunConversion: the per-entry loop and the refresh that follows it.
 #include "ConversionRun.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "FolderListing.h"
 
 namespace conversion {
 
 namespace {
+
+// Entries are named a batch at a time, ahead of the batch's renames, and
+// copied together: naming is the run's own work, and done between two system
+// calls it would find none of its tables, nor the entries, still in the
+// processor's caches.
+constexpr std::size_t kNamedAhead = 256;
+
+// A batch of entries in list order, each copied next to the one before, with
+// its new name.
+class NamedBatch {
+ public:
+  // Copies and names entries [begin, end), each fetched a few entries ahead
+  // of its turn: in list order they lie far apart.
+  void Name(const EntryList& entries, std::size_t begin, std::size_t end,
+            const NameRule& name_rule) {
+    bytes_.clear();
+    ends_.clear();
+    new_names_.clear();
+    constexpr std::size_t kFetchedAhead = 8;
+    for (std::size_t i = begin; i < std::min(begin + kFetchedAhead, end); ++i) entries.Prefetch(i);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i + kFetchedAhead < end) entries.Prefetch(i + kFetchedAhead);
+      const std::string_view entry = entries[i];
+      bytes_.append(entry);
+      ends_.push_back(bytes_.size());
+      new_names_.push_back(name_rule.NewName(entry));
+    }
+  }
+
+  std::string_view Entry(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  std::optional<std::string>& NewName(std::size_t i) { return new_names_[i]; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::optional<std::string>> new_names_;
+};
 
 // Renames each entry the window lists, stepping its bar once per entry, and
 // records what became of it. False when the user closed the window meanwhile,
@@ -20,42 +62,48 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
                    const std::string& folder_text, RunOutcome& outcome) {
   // Shared with the window, not copied, and let go before the list is refilled.
   const std::shared_ptr<const EntryList> entries = window.Entries();
+  NamedBatch batch;
   std::string old_path;  // reused for each entry, as is new_path
   std::string new_path;
 
   window.SetProgressMax(static_cast<int>(entries->size()));
-  for (const std::string_view entry : *entries) {
-    window.StepProgress();
-    window.ProcessPendingEvents();
-    if (window.CloseRequested()) return false;
+  for (std::size_t begin = 0; begin < entries->size(); begin += kNamedAhead) {
+    const std::size_t end = std::min(begin + kNamedAhead, entries->size());
+    batch.Name(*entries, begin, end, name_rule);
+    for (std::size_t i = 0; i < end - begin; ++i) {
+      window.StepProgress();
+      window.ProcessPendingEvents();
+      if (window.CloseRequested()) return false;
 
-    std::optional<std::string> new_name = name_rule.NewName(entry);
-    old_path.assign(folder_text).append(entry);
-    if (!new_name) {
-      // The line an empty folder shows is no file, unless one has its name.
-      if (entry != kNoFilesEntry || entries->size() != 1 ||
-          file_system.NamesExistingFile(old_path)) {
-        ++outcome.unchanged;
+      const std::string_view entry = batch.Entry(i);
+      std::optional<std::string>& new_name = batch.NewName(i);
+      old_path.assign(folder_text).append(entry);
+      if (!new_name) {
+        // The line an empty folder shows is no file, unless one has its name.
+        if (entry != kNoFilesEntry || entries->size() != 1 ||
+            file_system.NamesExistingFile(old_path)) {
+          ++outcome.unchanged;
+        }
+        continue;
       }
-      continue;
-    }
-    // Only the entry is renamed, and both it and its new name must be bare
-    // names, so the file never leaves its folder: in a double-byte code page
-    // the byte rule can make a lead byte a character of its own, and leave the
-    // trail byte after it, perhaps a '\', standing alone.
-    RenameResult result;
-    if (!file_system.IsBareName(entry) || !file_system.IsBareName(*new_name)) {
-      result.failure = RenameFailure::kInvalidName;
-    } else if (!file_system.NamesExistingFile(old_path)) {
-      result.failure = RenameFailure::kGone;
-    } else {
-      new_path.assign(folder_text).append(*new_name);
-      result = file_system.Rename(old_path, new_path);
-    }
-    if (result) {
-      ++outcome.renamed;
-    } else {
-      outcome.left.push_back({std::string(entry), std::move(*new_name), std::move(result)});
+      // Only the entry is renamed, and both it and its new name must be bare
+      // names, so the file never leaves its folder: in a double-byte code page
+      // the byte rule can make a lead byte a character of its own, and leave
+      // the trail byte after it, perhaps a '\', standing alone.
+      RenameResult result;
+      if (!file_system.IsBareName(entry) || !file_system.IsBareName(*new_name)) {
+        result.failure = RenameFailure::kInvalidName;
+      } else if (!file_system.NamesExistingFile(old_path)) {
+        result.failure = RenameFailure::kGone;
+      } else {
+        new_path.assign(folder_text).append(*new_name);
+        result = file_system.Rename(old_path, new_path);
+      }
+      if (result) {
+        ++outcome.renamed;
+      } else {
+        outcome.left.push_back({std::string(entry), std::move(*new_name), std::move(result)});
+      }
     }
   }
   return true;

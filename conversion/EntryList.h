@@ -38,6 +38,9 @@ class EntryList {
   std::size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }
   std::string_view operator[](std::size_t index) const { return bytes_.At(lines_[index]); }
+  // Asks for line index to be fetched into the processor's caches: lines in
+  // list order lie far apart, in the order the folder was read.
+  void Prefetch(std::size_t index) const { bytes_.Prefetch(lines_[index]); }
 
   class const_iterator {
    public:

@@ -206,5 +206,37 @@ TEST_F(ConversionRunTest, CloseRequestStopsBeforeTheNextEntry) {
   EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0);
 }
 
+// A list of many hundreds of entries: each is renamed to its own new name, a
+// refusal far down the list names its own file, and a close stops the run
+// right where it was asked, in whichever stretch of the list it falls.
+TEST_F(ConversionRunTest, ALongListRenamesEachEntryToItsOwnNameAndStopsWhereAsked) {
+  Strings names;
+  Renames expected;  // each asked for, the refused one too
+  for (int i = 0; i < 700; ++i) {
+    names.push_back("\x80" + std::to_string(1000 + i));
+    expected.emplace_back("/d/" + names.back(), "/d/\xC0" + std::to_string(1000 + i));
+  }
+  ShowFolder("/d/", names);
+  ASSERT_EQ(window.entries, names);
+  files.refusals = {{expected[500].first, {RenameFailure::kNoPermission, {}}}};
+
+  const std::optional<RunOutcome> outcome = RunConversion(window, files, byte_rule);
+
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(files.renames, expected);
+  EXPECT_EQ(outcome->renamed, 699);
+  ASSERT_EQ(outcome->left.size(), 1u);
+  EXPECT_EQ("/d/" + outcome->left[0].name, expected[500].first);
+  EXPECT_EQ("/d/" + outcome->left[0].new_name, expected[500].second);
+
+  files.renames.clear();
+  ShowFolder("/e/", names);
+  int events = 0;
+  window.on_events = [&] { window.close_requested = ++events == 601; };
+  EXPECT_FALSE(RunConversion(window, files, byte_rule));
+  ASSERT_EQ(files.renames.size(), 600u);
+  EXPECT_EQ(files.renames.back().first, "/e/" + names[599]);
+}
+
 }  // namespace
 }  // namespace conversion
