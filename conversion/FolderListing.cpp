@@ -53,6 +53,10 @@ struct SortItem {
 
 using ItemIterator = std::vector<SortItem>::iterator;
 
+// Sorted items' keys lie far apart, in the order the folder was read: each is
+// asked for this many items ahead of its turn.
+constexpr std::size_t kFetchedAhead = 8;
+
 // Sorts the items [begin, end), whose keys agree on their first depth bytes
 // and whose heads are of the bytes after those: by heads, then each run of
 // equal heads by the next bytes of its keys, read once an item a round, so
@@ -75,6 +79,9 @@ void SortFrom(ItemIterator begin, ItemIterator end, std::size_t depth, const Byt
       } else {
         const std::size_t next_depth = depth + kHeadBytes;
         for (ItemIterator item = run; item != run_end; ++item) {
+          if (static_cast<std::size_t>(run_end - item) > kFetchedAhead) {
+            kept.Prefetch(item[kFetchedAhead].tail);
+          }
           item->SetHead(HeadOf(kept.At(item->tail).substr(next_depth - kHeadBytes)));
         }
         SortFrom(run, run_end, next_depth, kept);
@@ -131,8 +138,9 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
   SortFrom(items.begin(), items.end(), 0, kept);
   std::vector<Position> lines;
   lines.reserve(items.size());
-  for (const SortItem& item : items) {
-    const Position name = kept.Next(item.tail);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i + kFetchedAhead < items.size()) kept.Prefetch(items[i + kFetchedAhead].tail);
+    const Position name = kept.Next(items[i].tail);
     if (lines.empty() || kept.At(lines.back()) != kept.At(name)) lines.push_back(name);
   }
   std::vector<SortItem>().swap(items);

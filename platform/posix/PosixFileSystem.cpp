@@ -145,8 +145,12 @@ bool PosixFileSystem::NamesExistingFile(const std::string& path) {
 }
 
 bool PosixFileSystem::IsBareName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+  if (name.empty() || name == "." || name == "..") return false;
+  // A loop, not find_first_of, which looks each byte up in the set it is given.
+  for (const char byte : name) {
+    if (byte == '/' || byte == '\0') return false;
+  }
+  return true;
 }
 
 conversion::RenameResult PosixFileSystem::Rename(const std::string& from, const std::string& to) {
