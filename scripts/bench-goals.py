@@ -31,6 +31,11 @@ def main(path):
          "<= 1.10x in every run", worst("job_ratio"), lambda v: v <= 1.10),
         ("user time of the job, 100k (floor's: " + each("floor_user_s", "{:.2f}") + " s)",
          each("job_user_s", "{:.2f} s"), "<= 0.08 s", worst("job_user_s"), lambda v: v <= 0.08),
+        # This machine counts part of each system call as user time: the floor,
+        # which does nothing else, shows it. The goal was set where the floor's
+        # was 0.02 s, so the job's own share is held to the same 0.06 s.
+        ("user time beyond the floor's, 100k (each run)", each("job_user_beyond_s", "{:.2f} s"),
+         "<= 0.06 s", worst("job_user_beyond_s"), lambda v: v <= 0.06),
         ("window run / (bare + lookup), 100k", each("window_run_ratio", "{:.2f}x"), "<= 1.10x",
          worst("window_run_ratio"), lambda v: v <= 1.10),
         ("Browse, 1M, through the window", each("window_browse_ms", "{:.0f} ms"), "<= 500 ms",

@@ -83,6 +83,7 @@ with open(figures, "a") as out:
         out.write(f"job_ratio {r['zamblix']['mean'] / r['floor']['mean']:.3f}\n")
         out.write(f"job_user_s {r['zamblix']['user']:.3f}\n")
         out.write(f"floor_user_s {r['floor']['user']:.3f}\n")
+        out.write(f"job_user_beyond_s {r['zamblix']['user'] - r['floor']['user']:.3f}\n")
     tools = {r["command"]: r for r in json.loads((work / "depth-3-tools.json").read_text())["results"]}
     ours = {r["command"]: r for r in rounds[0]}
     out.write(f"convmv_ratio {tools['convmv']['mean'] / ours['zamblix']['mean']:.2f}\n")
