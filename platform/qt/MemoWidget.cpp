@@ -317,7 +317,11 @@ void MemoWidget::LinesChanged() {
 
 // --- TMemo ---
 
-TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent), lines_))) {}
+// The view is made before the memo's own fields, its lines among them: it is
+// shown them once they are.
+TMemo::TMemo(TWinControl& parent) : TWinControl(Wrap(new MemoWidget(WidgetOf(parent)))) {
+  As<MemoWidget>(*this)->ShowLinesOf(lines_);
+}
 
 void TMemo::ClearLines() {
   lines_ = std::make_shared<const conversion::EntryList>();  // a refill of a large folder follows

@@ -37,8 +37,7 @@ struct TextPoint {
 // sight on a long line. Enter stays with it rather than reaching the form.
 class MemoWidget final : public QAbstractScrollArea {
  public:
-  MemoWidget(QWidget* parent, const std::shared_ptr<const conversion::EntryList>& lines)
-      : QAbstractScrollArea(parent), lines_(lines) {
+  explicit MemoWidget(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -48,6 +47,9 @@ class MemoWidget final : public QAbstractScrollArea {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdateWidth(); });
   }
 
+  // Shows lines, the memo's own, which outlive the view; given once, as soon
+  // as the memo holding them is made, and read from on each change.
+  void ShowLinesOf(const std::shared_ptr<const conversion::EntryList>& lines) { lines_ = &lines; }
   // Called whenever the memo's lines changed.
   void LinesChanged();
 
@@ -272,9 +274,9 @@ class MemoWidget final : public QAbstractScrollArea {
     return starts_;
   }
 
-  const conversion::EntryList& Lines() const { return *lines_; }
+  const conversion::EntryList& Lines() const { return **lines_; }
 
-  const std::shared_ptr<const conversion::EntryList>& lines_;  // the memo's own
+  const std::shared_ptr<const conversion::EntryList>* lines_ = nullptr;  // the memo's own
   TextPoint caret_;
   TextPoint anchor_;         // the selection's other end; the caret's place when none
   int widest_ = 0;           // the widest line seen since the list was filled, in pixels
