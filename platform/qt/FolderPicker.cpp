@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Accessibility.h"
-#include "AnsiCodePage.h"
+#include "CodePages.h"
 #include "PosixFileSystem.h"
 #include "ShownText.h"
 
@@ -116,7 +116,7 @@ QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, co
   // A legacy name may read exactly as a UTF-8 sibling does: its slant and its
   // bytes tell the two apart.
   const std::string name = NameOf(path);
-  if (!platform::IsValidUtf8(name)) {
+  if (!conversion::IsValidUtf8(name)) {
     QFont font = item->font(0);
     font.setItalic(true);
     item->setFont(0, font);
