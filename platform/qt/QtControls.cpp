@@ -128,8 +128,9 @@ class BevelWidget final : public QWidget {
 QWidget* WidgetOf(const TControl& control) { return control.native().widget; }
 
 TControl* ControlOf(const QWidget* widget) {
-  return widget != nullptr ? static_cast<TControl*>(widget->property(kControlProperty).value<void*>())
-                           : nullptr;
+  return widget != nullptr
+             ? static_cast<TControl*>(widget->property(kControlProperty).value<void*>())
+             : nullptr;
 }
 
 void Paint(QWidget* widget, QPalette::ColorRole role, TColor color) {
