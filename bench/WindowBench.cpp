@@ -206,6 +206,7 @@ void PrintSummary(bench::RecordingReporter& reporter) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   widgets::Application->Initialize();
+  widgets::UseFolders(platform::SystemFolders());
   widgets::ReplaceDialogs(&dialogs);
   if (argc == 3 && std::strcmp(argv[1], "--peak-window") == 0) {
     return PeakWindowChild(std::atoi(argv[2]));

@@ -172,4 +172,40 @@ std::string EncodeUtf8(std::u16string_view text) {
   return utf8;
 }
 
+void ReadLegacyName(std::string_view legacy_name, std::u16string& shown) {
+  shown.resize(legacy_name.size());
+  for (std::size_t i = 0; i < legacy_name.size(); ++i) {
+    const char16_t character =
+        CharacterOf(CodePage::kWindows1251, static_cast<unsigned char>(legacy_name[i]));
+    shown[i] = character >= 0x80 && character <= 0x9F ? u'\uFFFD' : character;
+  }
+}
+
+void ShowName(std::string_view disk_name, std::u16string& shown) {
+  if (!IsValidUtf8(disk_name)) {
+    ReadLegacyName(disk_name, shown);
+    return;
+  }
+  // Never more UTF-16 units than UTF-8 bytes.
+  shown.resize(disk_name.size());
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < disk_name.size();) {
+    const auto lead = static_cast<unsigned char>(disk_name[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      character = (character << 6) | (static_cast<unsigned char>(disk_name[i + k]) & 0x3F);
+    }
+    i += length;
+    if (character <= 0xFFFF) {
+      shown[units++] = static_cast<char16_t>(character);
+    } else {
+      character -= 0x10000;
+      shown[units++] = static_cast<char16_t>(0xD800 + (character >> 10));
+      shown[units++] = static_cast<char16_t>(0xDC00 + (character & 0x3FF));
+    }
+  }
+  shown.resize(units);
+}
+
 }  // namespace conversion

@@ -44,4 +44,14 @@ std::optional<std::u16string> DecodeUtf8(std::string_view utf8);
 // text in UTF-8.
 std::string EncodeUtf8(std::u16string_view text);
 
+// Replaces shown with the Windows-1251 reading of a legacy name; the one byte
+// that code page leaves undefined (0x98) reads as U+FFFD, as no name should
+// show or carry a C1 control.
+void ReadLegacyName(std::string_view legacy_name, std::u16string& shown);
+
+// Replaces shown with what a Linux name on disk is shown and sorted as: valid
+// UTF-8 as itself, anything else as its Windows-1251 reading. Reuses shown's
+// memory, so that reading many names allocates nothing per name.
+void ShowName(std::string_view disk_name, std::u16string& shown);
+
 }  // namespace conversion

@@ -2,6 +2,8 @@
 // picker's rules around the system's browse dialog.
 #include "Dialogs.h"
 
+#include <cassert>
+
 #include "NativeDialogs.h"
 
 namespace widgets {
@@ -9,8 +11,16 @@ namespace widgets {
 namespace {
 
 SystemDialogs* replacement_dialogs = nullptr;
+platform::Folders* dialog_folders = nullptr;
 
 }  // namespace
+
+void UseFolders(platform::Folders& folders) { dialog_folders = &folders; }
+
+platform::Folders& DialogFolders() {
+  assert(dialog_folders != nullptr && "the program hands the dialogs their folders first");
+  return *dialog_folders;
+}
 
 SystemDialogs& Dialogs() {
   return replacement_dialogs != nullptr ? *replacement_dialogs : NativeDialogs();
@@ -19,7 +29,7 @@ SystemDialogs& Dialogs() {
 void ReplaceDialogs(SystemDialogs* replacement) { replacement_dialogs = replacement; }
 
 bool SelectDirectory(const std::string& caption, std::string& folder) {
-  if (!NamesExistingFolder(folder)) folder.clear();
+  if (!DialogFolders().NamesExistingFolder(folder)) folder.clear();
   const std::optional<std::string> chosen = Dialogs().BrowseForFolder(caption, folder);
   if (!chosen) return false;
   folder = *chosen;

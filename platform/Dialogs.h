@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Folders.h"
+
 namespace widgets {
 
 class TForm;
@@ -17,8 +19,8 @@ inline constexpr unsigned kMbIconInformation = 0x40;
 // The button a message box returns for OK.
 inline constexpr int kIdOk = 1;
 
-// The separator between a path's folders on this system.
-extern const char kPathDelimiter;
+// The separator between a path's folders, which the file system's port gives.
+using platform::kPathDelimiter;
 
 class SystemDialogs {
  public:
@@ -46,6 +48,10 @@ class SystemDialogs {
 // it, which a text mixing it with UTF-8 words would not get; elsewhere it
 // stays as it is.
 std::string ShownName(std::string_view name);
+
+// Hands the dialogs the folders they look in, the system's
+// (platform::SystemFolders()), before the first of them opens.
+void UseFolders(platform::Folders& folders);
 
 // The dialogs in use: the system's own, unless replaced.
 SystemDialogs& Dialogs();

@@ -10,7 +10,7 @@ namespace widgets {
 // The system's own dialogs and sounds.
 SystemDialogs& NativeDialogs();
 
-// True when folder, a path's bytes, names an existing folder.
-bool NamesExistingFolder(const std::string& folder);
+// The folders handed to the dialogs (UseFolders).
+platform::Folders& DialogFolders();
 
 }  // namespace widgets

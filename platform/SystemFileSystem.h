@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "Folders.h"
 #include "NameRule.h"
 
 namespace platform {
@@ -15,6 +16,9 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem();
 
 // The rule that gives the names of that file system's files their new names.
 const conversion::NameRule& SystemNameRule();
+
+// That file system's folders, for the dialogs; it lives as long as the program.
+Folders& SystemFolders();
 
 // The current folder's full path with its trailing separator, in the
 // program's bytes: the folder an empty folder text lists. Nothing when it

@@ -126,6 +126,7 @@ class FolderPickerTest : public QObject {
 void FolderPickerTest::init() {
   widgets::ReplaceDialogs(&dialogs_);
   widgets::Application->Initialize();
+  widgets::UseFolders(platform::SystemFolders());
   folder_.emplace();
   // Legacy and UTF-8 names side by side, a hidden folder and a file.
   for (const char* name : {"Архив/\x8F\xA0", "special", "日本", "ёж", "\xB8\xE6", ".hidden"}) {

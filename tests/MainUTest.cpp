@@ -162,6 +162,7 @@ void MainWindowTest::init() {
   dialogs_ = ScriptedDialogs();
   widgets::ReplaceDialogs(&dialogs_);
   widgets::Application->Initialize();
+  widgets::UseFolders(platform::SystemFolders());
   files_.emplace();
   folder_.emplace();
   form_ = std::make_unique<TfmMain>(*files_, legacy_letter_rule);

@@ -186,6 +186,33 @@ TEST_F(PosixFileSystemTest, ListsFoldersForThePicker) {
   EXPECT_EQ(files().ListFolders(folder_.Text(), true),
             (Strings{".hidden", "\x8F\xA0", "Яма", "A", "b", "link-to-folder"}));
   EXPECT_EQ(files().ListFolders(folder_.Text() + "missing/"), Strings{});
+  for (const char* name : {"b", "\x8F\xA0", ".hidden", "link-to-folder"}) {
+    EXPECT_TRUE(files().NamesExistingFolder(folder_.Path(name))) << name;
+  }
+  for (const std::string& path : {folder_.Path("file"), folder_.Path("missing"), std::string()}) {
+    EXPECT_FALSE(files().NamesExistingFolder(path)) << path;
+  }
+}
+
+// Looking at folders, as the picker does, changes nothing a run holds to: the
+// listed folder swapped for another is still refused, however much was looked
+// at since.
+TEST_F(PosixFileSystemTest, LookingAtFoldersLeavesTheListedFolderAsItWas) {
+  mkdir(folder_.Path("listed").c_str(), 0755);
+  const std::string listed = folder_.Text() + "listed/";
+  folder_.AddFile("listed/\x80");
+  ASSERT_EQ(ListFiles(files(), listed), Strings{"\x80"});
+
+  std::filesystem::rename(folder_.Path("listed"), folder_.Path("moved"));
+  mkdir(folder_.Path("listed").c_str(), 0755);
+  folder_.AddFile("listed/\x80");
+  EXPECT_TRUE(files().NamesExistingFolder(listed));
+  EXPECT_EQ(files().ListFolders(listed), Strings{});
+  EXPECT_EQ(files().ListFolders(folder_.Text()), (Strings{"listed", "moved"}));
+
+  EXPECT_EQ(files().Rename(listed + "\x80", listed + "А").failure,
+            conversion::RenameFailure::kGone);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("listed/\x80")));
 }
 
 // Once listed, a folder is not kept busy: a removable disk can be ejected.

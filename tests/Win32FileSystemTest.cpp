@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -101,6 +102,25 @@ TEST_F(Win32FileSystemTest, NamesAnExistingFileOnlyForFiles) {
   EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("missing")));
   EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("fil?")));
   EXPECT_FALSE(files_.NamesExistingFile(folder_.Path("*")));
+}
+
+TEST_F(Win32FileSystemTest, ListsFoldersForThePicker) {
+  for (const char* name : {"b", "A", ".hidden"}) {
+    CreateDirectoryA(folder_.Path(name).c_str(), nullptr);
+  }
+  SetFileAttributesA(folder_.Path(".hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  folder_.AddFile("file");
+  EXPECT_EQ(files_.ListFolders(folder_.Text()), (Strings{"A", "b"}));
+  const Strings with_hidden = files_.ListFolders(folder_.Text(), true);
+  EXPECT_EQ(with_hidden.size(), 3u);
+  EXPECT_NE(std::find(with_hidden.begin(), with_hidden.end(), ".hidden"), with_hidden.end());
+  EXPECT_EQ(files_.ListFolders(folder_.Text() + "missing\\"), Strings{});
+
+  EXPECT_TRUE(files_.NamesExistingFolder(folder_.Path("b")));
+  EXPECT_TRUE(files_.NamesExistingFolder(folder_.Path(".hidden")));
+  for (const std::string& path : {folder_.Path("file"), folder_.Path("missing"), std::string()}) {
+    EXPECT_FALSE(files_.NamesExistingFolder(path)) << path;
+  }
 }
 
 // Each row: a file name, in UTF-16, as a test creates it in the chosen folder,

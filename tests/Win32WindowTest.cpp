@@ -165,6 +165,7 @@ class Win32WindowTest : public testing::Test {
   void SetUp() override {
     widgets::ReplaceDialogs(&dialogs_);
     widgets::Application->Initialize();
+    widgets::UseFolders(platform::SystemFolders());
     form_ = std::make_unique<TfmMain>(files_, platform::SystemNameRule());
     form_->Show();
     form_hwnd_ = FindWindowA("ZamblixForm", "Quinterel");

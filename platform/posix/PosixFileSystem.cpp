@@ -190,6 +190,11 @@ bool PosixFileSystem::AppendQuickSortKey(std::string_view name, std::string& key
   return quick_keys_->Append(name, keys);
 }
 
+bool PosixFileSystem::NamesExistingFolder(const std::string& path) {
+  struct stat target;
+  return !path.empty() && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
 std::vector<std::string> PosixFileSystem::ListFolders(const std::string& folder_text,
                                                       bool with_hidden) {
   std::vector<std::pair<std::string, std::string>> keyed;  // sort key, name

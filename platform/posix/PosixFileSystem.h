@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "Folders.h"
 #include "QuickSortKeys.h"
 
 struct UCollator;
 
 namespace platform {
 
-class PosixFileSystem final : public conversion::FileSystem {
+class PosixFileSystem final : public conversion::FileSystem, public Folders {
  public:
   // Collates for the user's default locale (LC_ALL, LC_COLLATE or LANG).
   PosixFileSystem();
@@ -37,9 +38,11 @@ class PosixFileSystem final : public conversion::FileSystem {
   // Most names of Latin, Cyrillic and common signs have one.
   bool AppendQuickSortKey(std::string_view name, std::string& keys) override;
 
-  // The folders folder_text holds, in the order files are listed in, each as
-  // its bare name on disk; hidden ones only when asked for.
-  std::vector<std::string> ListFolders(const std::string& folder_text, bool with_hidden = false);
+  // Folders are looked at through their paths, never through the folder held
+  // for a run.
+  bool NamesExistingFolder(const std::string& path) override;
+  std::vector<std::string> ListFolders(const std::string& folder_text,
+                                       bool with_hidden = false) override;
 
  private:
   // The folder paths are taken relative to: AT_FDCWD for the empty folder

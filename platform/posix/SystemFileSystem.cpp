@@ -12,6 +12,8 @@
 
 namespace platform {
 
+const char kPathDelimiter = '/';
+
 std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
   return std::make_unique<PosixFileSystem>();
 }
@@ -19,6 +21,11 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
 const conversion::NameRule& SystemNameRule() {
   static const conversion::DiskNameRule rule;
   return rule;
+}
+
+Folders& SystemFolders() {
+  static PosixFileSystem folders;
+  return folders;
 }
 
 std::optional<std::string> CurrentFolderText() {

@@ -2,7 +2,6 @@
 #include "FolderPicker.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAccessible>
@@ -23,8 +22,8 @@
 #include <vector>
 
 #include "Accessibility.h"
-#include "AnsiCodePage.h"
-#include "PosixFileSystem.h"
+#include "CodePages.h"
+#include "Folders.h"
 #include "ShownText.h"
 
 namespace widgets {
@@ -54,18 +53,13 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 
 bool IsHidden(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
-bool IsFolder(const std::string& path) {
-  struct stat target;
-  return stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-}
-
-std::string HomeFolder() {
+std::string HomeFolder(platform::Folders& folders) {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home != '/') {
     const passwd* user = getpwuid(getuid());
     home = user != nullptr ? user->pw_dir : nullptr;
   }
-  return home != nullptr && IsFolder(home) ? std::string(home) : kRoot;
+  return home != nullptr && folders.NamesExistingFolder(home) ? std::string(home) : kRoot;
 }
 
 // The folder text's folder as a path: its trailing separators dropped.
@@ -116,7 +110,7 @@ QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, co
   // A legacy name may read exactly as a UTF-8 sibling does: its slant and its
   // bytes tell the two apart.
   const std::string name = NameOf(path);
-  if (!platform::IsValidUtf8(name)) {
+  if (!conversion::IsValidUtf8(name)) {
     QFont font = item->font(0);
     font.setItalic(true);
     item->setFont(0, font);
@@ -165,9 +159,10 @@ int PlaceAmong(const QTreeWidgetItem* parent, const std::vector<std::string>& al
 
 }  // namespace
 
-FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::string& start_folder)
+FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::string& start_folder,
+                           platform::Folders& folders)
     : QDialog(parent),
-      files_(std::make_unique<platform::PosixFileSystem>()),
+      folders_(folders),
       tree_(new QTreeWidget(this)),
       path_line_(new LineEdit(this)),
       message_(new QLabel(this)) {
@@ -231,7 +226,8 @@ FolderPicker::FolderPicker(QWidget* parent, const QString& title, const std::str
   layout->addWidget(buttons);
   resize(360, 420);
 
-  SelectFolder(start_folder.empty() ? HomeFolder() : WithoutTrailingSeparator(start_folder));
+  SelectFolder(start_folder.empty() ? HomeFolder(folders_)
+                                    : WithoutTrailingSeparator(start_folder));
   tree_->installEventFilter(new PathStartKeys(this, [this](const QString& start) {
     path_line_->setText(start);                  // the caret after it
     path_line_->setFocus(Qt::OtherFocusReason);  // which selects nothing
@@ -251,7 +247,7 @@ void FolderPicker::accept() {
   } else if (selected != nullptr) {
     folder = PathOf(selected);
   }
-  if (!folder || !IsFolder(*folder)) {
+  if (!folder || !folders_.NamesExistingFolder(*folder)) {
     // The path, whole in the line above, elided to a line of its own at most.
     const QString shown_path = message_->fontMetrics().elidedText(
         path_line_->text(), Qt::ElideMiddle, std::max(layout()->contentsRect().width(), 0));
@@ -284,7 +280,7 @@ void FolderPicker::FillChildren(QTreeWidgetItem* item) {
   const std::string folder = PathOf(item);
   const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
   QList<QTreeWidgetItem*> children;
-  for (const std::string& name : files_->ListFolders(Join(folder, ""))) {
+  for (const std::string& name : folders_.ListFolders(Join(folder, ""))) {
     children.append(MakeItem(ShownText(name), Join(folder, name), icon));
   }
   item->addChildren(children);
@@ -309,9 +305,9 @@ void FolderPicker::SelectFolder(const std::string& path) {
       if (PathOf(item->child(i)) == child_path) next = item->child(i);
     }
     // The tree leaves hidden folders out, save those the folder text leads through.
-    if (next == nullptr && IsHidden(name) && IsFolder(child_path)) {
+    if (next == nullptr && IsHidden(name) && folders_.NamesExistingFolder(child_path)) {
       next = MakeItem(ShownText(name), child_path, style()->standardIcon(QStyle::SP_DirIcon));
-      item->insertChild(PlaceAmong(item, files_->ListFolders(Join(PathOf(item), ""), true), name),
+      item->insertChild(PlaceAmong(item, folders_.ListFolders(Join(PathOf(item), ""), true), name),
                         next);
     }
     if (next == nullptr) break;  // one that went away
@@ -328,10 +324,10 @@ std::optional<std::string> FolderPicker::FolderTyped(const QString& typed) {
   if (typed.startsWith(u'/')) {
     folder = kRoot;
   } else if (typed == u"~" || typed.startsWith(u"~/")) {
-    folder = HomeFolder();
+    folder = HomeFolder(folders_);
     rest = typed.mid(1);
   } else {
-    folder = tree_->currentItem() != nullptr ? PathOf(tree_->currentItem()) : HomeFolder();
+    folder = tree_->currentItem() != nullptr ? PathOf(tree_->currentItem()) : HomeFolder(folders_);
   }
 
   for (const QString& name : rest.split(u'/', Qt::SkipEmptyParts)) {
@@ -341,12 +337,12 @@ std::optional<std::string> FolderPicker::FolderTyped(const QString& typed) {
       continue;
     }
     const std::string as_typed = Join(folder, name.toStdString());
-    if (IsFolder(as_typed)) {
+    if (folders_.NamesExistingFolder(as_typed)) {
       folder = as_typed;
       continue;
     }
     const std::optional<std::string> match =
-        SubfolderShownAs(files_->ListFolders(Join(folder, ""), true), name);
+        SubfolderShownAs(folders_.ListFolders(Join(folder, ""), true), name);
     if (!match) return std::nullopt;
     folder = Join(folder, *match);
   }

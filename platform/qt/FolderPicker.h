@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,7 +13,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace platform {
-class PosixFileSystem;
+class Folders;
 }
 
 namespace widgets {
@@ -22,8 +21,10 @@ namespace widgets {
 class FolderPicker final : public QDialog {
  public:
   // Opens titled title with start_folder, a folder path's bytes, opened and
-  // selected; the home folder when it is empty.
-  FolderPicker(QWidget* parent, const QString& title, const std::string& start_folder);
+  // selected; the home folder when it is empty. Looks at folders through
+  // folders, which outlive it.
+  FolderPicker(QWidget* parent, const QString& title, const std::string& start_folder,
+               platform::Folders& folders);
   ~FolderPicker() override;
 
   // The folder chosen once the picker was accepted: its path's bytes, without
@@ -45,7 +46,7 @@ class FolderPicker final : public QDialog {
   std::optional<std::string> FolderTyped(const QString& typed);
   void SelectionChanged(QTreeWidgetItem* item);
 
-  std::unique_ptr<platform::PosixFileSystem> files_;  // for the folders and their order
+  platform::Folders& folders_;
   QTreeWidget* tree_;
   QLineEdit* path_line_;
   QLabel* message_;     // why a typed path was not taken

@@ -1,7 +1,6 @@
 // The system's dialogs and sounds on a Linux desktop: Qt's message box, our own
 // folder picker, and the freedesktop sound theme through libcanberra.
 #include <canberra.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,14 +14,7 @@
 
 namespace widgets {
 
-const char kPathDelimiter = '/';
-
 std::string ShownName(std::string_view name) { return ShownText(name).toStdString(); }
-
-bool NamesExistingFolder(const std::string& folder) {
-  struct stat target;
-  return !folder.empty() && stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-}
 
 namespace {
 
@@ -81,7 +73,8 @@ class DesktopDialogs final : public SystemDialogs {
 
   std::optional<std::string> BrowseForFolder(const std::string& title,
                                              const std::string& start_folder) override {
-    FolderPicker picker(QApplication::activeWindow(), ShownText(title), start_folder);
+    FolderPicker picker(QApplication::activeWindow(), ShownText(title), start_folder,
+                        DialogFolders());
     picker.setWindowModality(Qt::ApplicationModal);
     if (picker.exec() != QDialog::Accepted) return std::nullopt;
     return picker.ChosenFolder();

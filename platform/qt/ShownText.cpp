@@ -1,7 +1,7 @@
 // Byte strings to QString through the same reading the file system sorts by.
 #include "ShownText.h"
 
-#include "AnsiCodePage.h"
+#include "CodePages.h"
 
 namespace widgets {
 
@@ -12,7 +12,7 @@ QString ShownText(std::string_view bytes) {
   // A legacy folder may sit in a UTF-8 one, and the other way round.
   for (std::size_t start = 0;;) {
     const std::size_t slash = bytes.find('/', start);
-    platform::ShowName(bytes.substr(start, slash - start), name);
+    conversion::ShowName(bytes.substr(start, slash - start), name);
     shown.append(QStringView(name.data(), static_cast<qsizetype>(name.size())));
     if (slash == std::string_view::npos) return shown;
     shown.append(u'/');
@@ -24,7 +24,7 @@ int ShownLength(std::string_view bytes, std::u16string& buffer) {
   std::size_t length = 0;
   for (std::size_t start = 0;;) {
     const std::size_t slash = bytes.find('/', start);
-    platform::ShowName(bytes.substr(start, slash - start), buffer);
+    conversion::ShowName(bytes.substr(start, slash - start), buffer);
     length += buffer.size();
     if (slash == std::string_view::npos) return static_cast<int>(length);
     ++length;

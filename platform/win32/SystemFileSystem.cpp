@@ -10,6 +10,8 @@
 
 namespace platform {
 
+const char kPathDelimiter = '\\';
+
 std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
   return std::make_unique<Win32FileSystem>();
 }
@@ -21,6 +23,11 @@ const conversion::NameRule& SystemNameRule() {
   static const AnsiDosRule ansi_rule(GetACP(), ProgramCodePage());
   if (GetACP() == 1251) return byte_rule;
   return ansi_rule;
+}
+
+Folders& SystemFolders() {
+  static Win32FileSystem folders;
+  return folders;
 }
 
 std::optional<std::string> CurrentFolderText() {

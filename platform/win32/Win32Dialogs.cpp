@@ -18,16 +18,7 @@
 
 namespace widgets {
 
-const char kPathDelimiter = '\\';
-
 std::string ShownName(std::string_view name) { return std::string(name); }
-
-bool NamesExistingFolder(const std::string& folder) {
-  const std::optional<std::wstring> wide_folder = platform::ToWidePath(folder);
-  if (!wide_folder || wide_folder->empty()) return false;
-  const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "AnsiText.h"
 
@@ -126,6 +128,31 @@ void Win32FileSystem::AppendSortKey(std::string_view name, std::string& keys) {
   const int written = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, wide->data(), length,
                                    reinterpret_cast<LPWSTR>(keys.data() + start), key_size);
   keys.resize(start + (written > 0 ? written : 0));
+}
+
+bool Win32FileSystem::NamesExistingFolder(const std::string& path) {
+  const std::optional<std::wstring> wide_folder = ToWidePath(path);
+  if (!wide_folder || wide_folder->empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<std::string> Win32FileSystem::ListFolders(const std::string& folder_text,
+                                                      bool with_hidden) {
+  using conversion::Attribute;
+  std::vector<std::pair<std::string, std::string>> keyed;  // sort key, name
+  Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
+    if ((attributes & Attribute::kDirectory) == 0 || name == "." || name == "..") return;
+    if ((attributes & Attribute::kHidden) != 0 && !with_hidden) return;
+    std::string key;
+    AppendSortKey(name, key);
+    keyed.emplace_back(std::move(key), name);
+  });
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> folders;
+  folders.reserve(keyed.size());
+  for (auto& [key, name] : keyed) folders.push_back(std::move(name));
+  return folders;
 }
 
 }  // namespace platform

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "Folders.h"
 
 namespace platform {
 
-class Win32FileSystem final : public conversion::FileSystem {
+class Win32FileSystem final : public conversion::FileSystem, public Folders {
  public:
   // A name without an exact form in the code page is reported with '?' for
   // each character it lacks; such a name names no file here.
@@ -19,6 +20,10 @@ class Win32FileSystem final : public conversion::FileSystem {
   // Refused unless to differs from from in its bare name alone.
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
   void AppendSortKey(std::string_view name, std::string& keys) override;
+
+  bool NamesExistingFolder(const std::string& path) override;
+  std::vector<std::string> ListFolders(const std::string& folder_text,
+                                       bool with_hidden = false) override;
 };
 
 }  // namespace platform
