@@ -19,9 +19,6 @@ inline constexpr unsigned kMbIconInformation = 0x40;
 // The button a message box returns for OK.
 inline constexpr int kIdOk = 1;
 
-// The separator between a path's folders, which the file system's port gives.
-using platform::kPathDelimiter;
-
 class SystemDialogs {
  public:
   virtual ~SystemDialogs() = default;

@@ -160,8 +160,8 @@ void TfmMain::btnBrowseClick() {
   if (converting_) return;  // the run keeps to the folder it started on
   std::string folder_text = edtFolder.Text();
   if (widgets::SelectDirectory(kFolderPickerTitle, folder_text) &&
-      !folder_text.ends_with(widgets::kPathDelimiter)) {
-    folder_text += widgets::kPathDelimiter;
+      !folder_text.ends_with(platform::kPathDelimiter)) {
+    folder_text += platform::kPathDelimiter;
   }
   edtFolder.SetText(folder_text);
   mmFiles.ClearLines();
