@@ -47,8 +47,9 @@ std::string Contents(const std::string& path) {
 }
 
 // Starts the program with arguments, its output in files of work; as_user,
-// when not -1, is the user it runs as.
-pid_t Start(const Strings& arguments, const std::string& work, uid_t as_user = -1) {
+// when not -1, is the user it runs as, and program the copy it runs.
+pid_t Start(const Strings& arguments, const std::string& work, uid_t as_user = -1,
+            const char* program = ZAMBLIX_CONVERT) {
   const pid_t child = fork();
   if (child != 0) return child;
   const int out = open((work + "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -57,10 +58,10 @@ pid_t Start(const Strings& arguments, const std::string& work, uid_t as_user = -
   dup2(err, STDERR_FILENO);
   if (as_user != static_cast<uid_t>(-1) && (setgid(as_user) != 0 || setuid(as_user) != 0))
     _exit(99);
-  std::vector<char*> argv = {const_cast<char*>(ZAMBLIX_CONVERT)};
+  std::vector<char*> argv = {const_cast<char*>(program)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  execv(ZAMBLIX_CONVERT, argv.data());
+  execv(program, argv.data());
   _exit(98);
 }
 
@@ -94,8 +95,18 @@ std::map<std::string, ino_t> Tree(const std::string& root) {
 
 class ConvertToolTest : public testing::Test {
  protected:
-  Outcome Run(const Strings& arguments, uid_t as_user = -1) {
-    return Finish(Start(arguments, work_.Text(), as_user), work_.Text());
+  Outcome Run(const Strings& arguments) {
+    return Finish(Start(arguments, work_.Text()), work_.Text());
+  }
+  // Runs the program as another user, from a copy in a folder anybody may
+  // enter: the build's own folder may be out of that user's reach, as in a
+  // checkout in root's home.
+  Outcome RunAs(uid_t user, const Strings& arguments) {
+    const testing_support::TempFolder reachable;
+    const std::string program = reachable.Path("zamblix-convert");
+    std::filesystem::copy_file(ZAMBLIX_CONVERT, program);
+    chmod(reachable.Path("").c_str(), 0755);
+    return Finish(Start(arguments, work_.Text(), user, program.c_str()), work_.Text());
   }
   std::string Path(const std::string& relative) const { return tree_.Path(relative); }
   void AddFolder(const std::string& relative) const {
@@ -284,7 +295,8 @@ TEST_F(ConvertToolTest, LinkLoopsAndAnUnreadableFolderAreReportedAndTheRestConve
   const auto before = Tree(tree_.Text());
   ASSERT_EQ(chmod(Path("closed").c_str(), 0), 0);
 
-  const Outcome outcome = Run({"--apply", "-r", tree_.Text()}, as_root ? kNobody : -1);
+  const Strings arguments = {"--apply", "-r", tree_.Text()};
+  const Outcome outcome = as_root ? RunAs(kNobody, arguments) : Run(arguments);
   chmod(Path("closed").c_str(), 0755);
 
   EXPECT_EQ(outcome.status, 1);
