@@ -18,10 +18,13 @@ class Folder {
   Folder() {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
+    // Wine gives a later process the id of an earlier one again: a name whose
+    // folder an earlier test left behind is passed by, never reused.
     static int count = 0;
-    path_ = std::string(temp) + "zamblix-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++count);
-    CreateDirectoryA(path_.c_str(), nullptr);
+    do {
+      path_ = std::string(temp) + "zamblix-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(++count);
+    } while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   }
   ~Folder() { Remove(Wide(path_)); }
   Folder(const Folder&) = delete;
