@@ -8,7 +8,6 @@
 #include <unicode/ucol.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <utility>
 
 #include "AnsiCodePage.h"
+#include "FolderOrder.h"
 #include "RenameNoReplace.h"
 
 namespace platform {
@@ -197,21 +197,10 @@ bool PosixFileSystem::NamesExistingFolder(const std::string& path) {
 
 std::vector<std::string> PosixFileSystem::ListFolders(const std::string& folder_text,
                                                       bool with_hidden) {
-  std::vector<std::pair<std::string, std::string>> keyed;  // sort key, name
   const int folder_fd = OpenForReading(folder_text);
   if (folder_fd < 0) return {};
-  ReadFolder(folder_fd, [&](std::string_view name, std::uint32_t attributes) {
-    if ((attributes & Attribute::kDirectory) == 0 || name == "." || name == "..") return;
-    if ((attributes & Attribute::kHidden) != 0 && !with_hidden) return;
-    std::string key;
-    AppendSortKey(name, key);
-    keyed.emplace_back(std::move(key), name);
-  });
-  std::sort(keyed.begin(), keyed.end());
-  std::vector<std::string> folders;
-  folders.reserve(keyed.size());
-  for (auto& [key, name] : keyed) folders.push_back(std::move(name));
-  return folders;
+  return FoldersInOrder(*this, with_hidden,
+                        [&](const EntryVisitor& visit) { ReadFolder(folder_fd, visit); });
 }
 
 int PosixFileSystem::FolderFor(std::string_view folder_text) {

@@ -5,11 +5,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
-#include <utility>
 
 #include "AnsiText.h"
+#include "FolderOrder.h"
 
 namespace platform {
 
@@ -139,20 +138,8 @@ bool Win32FileSystem::NamesExistingFolder(const std::string& path) {
 
 std::vector<std::string> Win32FileSystem::ListFolders(const std::string& folder_text,
                                                       bool with_hidden) {
-  using conversion::Attribute;
-  std::vector<std::pair<std::string, std::string>> keyed;  // sort key, name
-  Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
-    if ((attributes & Attribute::kDirectory) == 0 || name == "." || name == "..") return;
-    if ((attributes & Attribute::kHidden) != 0 && !with_hidden) return;
-    std::string key;
-    AppendSortKey(name, key);
-    keyed.emplace_back(std::move(key), name);
-  });
-  std::sort(keyed.begin(), keyed.end());
-  std::vector<std::string> folders;
-  folders.reserve(keyed.size());
-  for (auto& [key, name] : keyed) folders.push_back(std::move(name));
-  return folders;
+  return FoldersInOrder(*this, with_hidden,
+                        [&](const EntryVisitor& visit) { Enumerate(folder_text + "*.*", visit); });
 }
 
 }  // namespace platform
