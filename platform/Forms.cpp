@@ -15,25 +15,20 @@ TButton::~TButton() {
 }
 
 void TButton::SetDefault(bool is_default) {
-  if (TForm* form = Form()) {
-    naming_form_ = form;
-    if (is_default) {
-      form->default_button_ = this;
-    } else if (form->default_button_ == this) {
-      form->default_button_ = nullptr;
-    }
-  }
+  Fill(&TForm::default_button_, is_default);
   ShowDefault(is_default);
 }
 
-void TButton::SetCancel(bool is_cancel) {
-  if (TForm* form = Form()) {
-    naming_form_ = form;
-    if (is_cancel) {
-      form->cancel_button_ = this;
-    } else if (form->cancel_button_ == this) {
-      form->cancel_button_ = nullptr;
-    }
+void TButton::SetCancel(bool is_cancel) { Fill(&TForm::cancel_button_, is_cancel); }
+
+void TButton::Fill(TButton* TForm::*slot, bool filled) {
+  TForm* form = Form();
+  if (form == nullptr) return;
+  naming_form_ = form;
+  if (filled) {
+    form->*slot = this;
+  } else if (form->*slot == this) {
+    form->*slot = nullptr;
   }
 }
 

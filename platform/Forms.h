@@ -84,8 +84,11 @@ class TButton final : public TWinControl {
   std::function<void()> OnClick;
 
  private:
-  TForm* Form() const;  // the form it sits on; each backend finds it
+  TForm* Form() const;                // the form it sits on; each backend finds it
   void ShowDefault(bool is_default);  // how the default button looks; each backend's own
+  // Puts this button in the form's slot (its default or cancel button), or
+  // takes it out if it is there.
+  void Fill(TButton* TForm::*slot, bool filled);
 
   // The form that has named it its default or cancel button, kept, as a
   // button taken off its form (see TControl) no longer finds it.
