@@ -56,6 +56,10 @@ class ByteBlocks {
     return {at, length};
   }
 
+  // How many pieces ahead of its turn a reader that visits pieces far apart
+  // asks for each one.
+  static constexpr std::size_t kFetchedAhead = 8;
+
   // Asks the processor to fetch the bytes kept at position ahead of their use,
   // for a reader that visits pieces far apart.
   void Prefetch(Position position) const {

@@ -73,8 +73,7 @@ static_assert(EveryCharacterIndexed(), "an upper half reads as a character outsi
 }  // namespace
 
 char16_t CharacterOf(CodePage code_page, unsigned char byte) {
-  if (byte < 0x80) return byte;
-  return (*kUpperHalves[static_cast<int>(code_page)])[byte - 0x80];
+  return kWholePages[static_cast<int>(code_page)][byte];
 }
 
 std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character) {

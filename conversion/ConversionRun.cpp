@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ByteBlocks.h"
 #include "FolderListing.h"
 
 namespace conversion {
@@ -32,7 +33,7 @@ class NamedBatch {
     bytes_.clear();
     ends_.clear();
     new_names_.clear();
-    constexpr std::size_t kFetchedAhead = 8;
+    constexpr std::size_t kFetchedAhead = ByteBlocks::kFetchedAhead;
     for (std::size_t i = begin; i < std::min(begin + kFetchedAhead, end); ++i) entries.Prefetch(i);
     for (std::size_t i = begin; i < end; ++i) {
       if (i + kFetchedAhead < end) entries.Prefetch(i + kFetchedAhead);

@@ -54,8 +54,8 @@ struct SortItem {
 using ItemIterator = std::vector<SortItem>::iterator;
 
 // Sorted items' keys lie far apart, in the order the folder was read: each is
-// asked for this many items ahead of its turn.
-constexpr std::size_t kFetchedAhead = 8;
+// asked for ahead of its turn.
+constexpr std::size_t kFetchedAhead = ByteBlocks::kFetchedAhead;
 
 // Sorts the items [begin, end), whose keys agree on their first depth bytes
 // and whose heads are of the bytes after those: by heads, then each run of
