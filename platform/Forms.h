@@ -228,7 +228,9 @@ class TApplication {
   // Runs the event loop until main_form closes; its closing ends the program
   // whatever other windows are open.
   void Run(TForm& main_form);
-  // Handles every window event that is waiting, then returns.
+  // Handles the window events that are waiting, then returns: at once those
+  // the program posted itself, and the window system's at most a few
+  // milliseconds late, so that a loop may call it once per step.
   void ProcessMessages();
 
  private:

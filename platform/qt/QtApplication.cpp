@@ -2,6 +2,7 @@
 // name, and the event loop.
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 
 #include "Accessibility.h"
@@ -14,6 +15,12 @@ namespace widgets {
 namespace {
 
 TApplication application_object;
+
+// How long the window system's own input (keys, clicks, exposures, timers) may
+// wait while the program works between event loops: asking for it costs a
+// system call, which next to a rename each would slow a run by a fifth, and
+// nobody notices 10 ms.
+constexpr qint64 kWindowSystemWaitMs = 10;
 
 }  // namespace
 
@@ -52,6 +59,17 @@ void TApplication::Run(TForm& main_form) {
   QApplication::exec();
 }
 
-void TApplication::ProcessMessages() { QApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+  // What the program itself has posted (a queued call, a repaint, a close)
+  // is handled at once; everything else as soon as kWindowSystemWaitMs has
+  // passed since it was last asked for.
+  static QElapsedTimer since_asked;
+  if (!since_asked.isValid() || since_asked.hasExpired(kWindowSystemWaitMs)) {
+    QApplication::processEvents();
+    since_asked.start();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
+}
 
 }  // namespace widgets
