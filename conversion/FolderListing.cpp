@@ -3,7 +3,10 @@
 #include "FolderListing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,11 +54,61 @@ struct SortItem {
   }
 };
 
-using ItemIterator = std::vector<SortItem>::iterator;
+using ItemIterator = std::pmr::vector<SortItem>::iterator;
 
 // Sorted items' keys lie far apart, in the order the folder was read: each is
 // asked for ahead of its turn.
 constexpr std::size_t kFetchedAhead = ByteBlocks::kFetchedAhead;
+
+// Ranges shorter than this are sorted by comparing heads; longer ones a byte
+// of the heads at a time, which moves each item a few times in all.
+constexpr std::ptrdiff_t kSortedByComparing = 64;
+
+// Sorts the items [begin, end), which agree on their heads' bytes above
+// shift + 8, by their heads: in place, by the byte at shift, then each
+// bucket of equal such bytes by the next.
+void SortByHeads(ItemIterator begin, ItemIterator end, int shift = 56) {
+  const auto byte_of = [&shift](const SortItem& item) {
+    return static_cast<unsigned>(item.Head() >> shift) & 0xFF;
+  };
+  while (end - begin >= kSortedByComparing) {
+    std::array<std::size_t, 256> counts{};
+    for (ItemIterator item = begin; item != end; ++item) ++counts[byte_of(*item)];
+    if (counts[byte_of(*begin)] == static_cast<std::size_t>(end - begin)) {
+      // One byte throughout: on to the next.
+      if (shift == 0) return;
+      shift -= 8;
+      continue;
+    }
+    // Each item swapped straight into the next free place of its bucket.
+    std::array<ItemIterator, 256> next;
+    std::array<ItemIterator, 256> bucket_end;
+    ItemIterator at = begin;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      next[byte] = at;
+      at += static_cast<std::ptrdiff_t>(counts[byte]);
+      bucket_end[byte] = at;
+    }
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      while (next[byte] != bucket_end[byte]) {
+        SortItem item = *next[byte];
+        for (unsigned home = byte_of(item); home != byte; home = byte_of(item)) {
+          std::swap(item, *next[home]++);
+        }
+        *next[byte]++ = item;
+      }
+    }
+    if (shift == 0) return;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      if (counts[byte] > 1) {
+        SortByHeads(bucket_end[byte] - static_cast<std::ptrdiff_t>(counts[byte]), bucket_end[byte],
+                    shift - 8);
+      }
+    }
+    return;
+  }
+  std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.Head() < b.Head(); });
+}
 
 // Sorts the items [begin, end), whose keys agree on their first depth bytes
 // and whose heads are of the bytes after those: by heads, then each run of
@@ -65,7 +118,7 @@ constexpr std::size_t kFetchedAhead = ByteBlocks::kFetchedAhead;
 // names apart only by an ignorable character) are different files here, and
 // each is listed so that each is converted; between them, byte order decides.
 void SortFrom(ItemIterator begin, ItemIterator end, std::size_t depth, const ByteBlocks& kept) {
-  std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.Head() < b.Head(); });
+  SortByHeads(begin, end);
   for (ItemIterator run = begin; run != end;) {
     const std::uint64_t head = run->Head();
     const ItemIterator run_end =
@@ -94,8 +147,9 @@ void SortFrom(ItemIterator begin, ItemIterator end, std::size_t depth, const Byt
 }  // namespace
 
 EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
-  ByteBlocks kept;  // each file's key tail, then its name
-  std::vector<SortItem> items;
+  std::pmr::memory_resource& memory = file_system.ListingMemory();
+  ByteBlocks kept(memory);  // each file's key tail, then its name
+  std::pmr::vector<SortItem> items(&memory);
   // Quick keys compare only among themselves: the first name without one
   // turns the whole listing to sort keys.
   bool quick = true;
@@ -120,7 +174,7 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
       return;
     }
     quick = false;
-    ByteBlocks rekept;
+    ByteBlocks rekept(memory);
     items.pop_back();
     for (SortItem& earlier : items) {
       key.clear();
@@ -136,14 +190,14 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
   });
 
   SortFrom(items.begin(), items.end(), 0, kept);
-  std::vector<Position> lines;
+  std::pmr::vector<Position> lines(&memory);
   lines.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i + kFetchedAhead < items.size()) kept.Prefetch(items[i + kFetchedAhead].tail);
     const Position name = kept.Next(items[i].tail);
     if (lines.empty() || kept.At(lines.back()) != kept.At(name)) lines.push_back(name);
   }
-  std::vector<SortItem>().swap(items);
+  std::pmr::vector<SortItem>(&memory).swap(items);
 
   if (lines.empty()) return EntryList{kNoFilesEntry};
   // The key tails stay between the names: taking them out would cost a copy

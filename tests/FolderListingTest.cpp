@@ -1,6 +1,13 @@
 // ListFiles over an in-memory file system: pattern, filter, order, placeholder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "FakeFileSystem.h"
 #include "FolderListing.h"
 
@@ -29,11 +36,12 @@ TEST(ListFiles, SortsCaseBlindAndListsEveryFile) {
 // Keys that part at, before and after their first bytes, end there, or hold
 // zero bytes, with quick keys and without.
 TEST(ListFiles, SortsByWholeKeys) {
-  const std::vector<std::string> names = {"abcdefgh",   "abcdefg", "abcdefgi",
-                                          "ABCDEFGH",   "ab",      std::string("AB\0", 3),
+  const std::vector<std::string> names = {"abcdefgh",   "abcdefg",
+                                          "abcdefgi",   "ABCDEFGH",
+                                          "ab",         std::string("AB\0", 3),
                                           "abcdefghij", std::string("abcdefg\x01")};
-  const Entries sorted = {"ab",       std::string("AB\0", 3), "abcdefg", "abcdefg\x01",
-                          "ABCDEFGH", "abcdefgh",             "abcdefghij", "abcdefgi"};
+  const Entries sorted = {"ab",       std::string("AB\0", 3), "abcdefg", "abcdefg\x01", "ABCDEFGH",
+                          "abcdefgh", "abcdefghij",           "abcdefgi"};
   for (const bool quick_keys : {false, true}) {
     FakeFileSystem files;
     files.quick_keys = quick_keys;
@@ -78,6 +86,42 @@ TEST(ListFiles, ListsANameReportedTwiceOnceAmongNamesTheLocaleCallsEqual) {
   for (const char* name : {"a", "A", "a", "A"}) files.AddEntry(std::string("/d/") + name);
   expected.insert(expected.begin(), {"A", "a"});
   EXPECT_EQ(ListFiles(files, "/d/"), expected);
+}
+
+// Thousands of names, many alike in their first bytes or all of them, some
+// reported twice: listed once each, in the order of their keys, byte order
+// between names with equal keys.
+TEST(ListFiles, SortsAFolderOfManyNamesAlikeByTheirKeys) {
+  std::mt19937 random(24);
+  const std::vector<std::string> beginnings = {"", "report ", "Report 2024-", "rEPORT 2024-0"};
+  const std::string letters = "aAbBzZ0159 .-_~";
+  std::vector<std::string> names;
+  for (int i = 0; i < 20'000; ++i) {
+    std::string name = beginnings[random() % beginnings.size()];
+    for (std::size_t length = 1 + random() % 12; length > 0; --length) {
+      name += letters[random() % letters.size()];
+    }
+    names.push_back(name);
+    if (random() % 50 == 0) names.push_back(name);
+  }
+  const auto key = [](const std::string& name) {
+    std::string key;
+    for (const char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+  };
+  Entries expected = names;
+  std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+    return std::pair(key(a), a) < std::pair(key(b), b);
+  });
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+  for (const bool quick_keys : {false, true}) {
+    FakeFileSystem files;
+    files.quick_keys = quick_keys;
+    files.AddFolder("/d/");
+    for (const std::string& name : names) files.AddEntry("/d/" + name);
+    EXPECT_EQ(ListFiles(files, "/d/"), expected) << "quick keys: " << quick_keys;
+  }
 }
 
 TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {
