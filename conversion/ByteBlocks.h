@@ -1,14 +1,16 @@
 // Byte strings kept end to end in large blocks that never move or grow, each
 // found again by a 32-bit position: a million names cost a few allocations and
-// never sit in memory twice, as they would while one buffer grows.
+// never sit in memory twice, as they would while one buffer grows. Blocks
+// grow from small, so a short list stays small, to kBlockSize.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <memory_resource>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace conversion {
@@ -16,6 +18,21 @@ namespace conversion {
 class ByteBlocks {
  public:
   using Position = std::uint32_t;
+
+  // Blocks come from memory, which must outlive them.
+  explicit ByteBlocks(std::pmr::memory_resource& memory = *std::pmr::new_delete_resource())
+      : memory_(&memory) {}
+  ByteBlocks(ByteBlocks&& other) noexcept
+      : memory_(other.memory_), blocks_(std::exchange(other.blocks_, {})) {}
+  ByteBlocks& operator=(ByteBlocks&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      memory_ = other.memory_;
+      blocks_ = std::exchange(other.blocks_, {});
+    }
+    return *this;
+  }
+  ~ByteBlocks() { Clear(); }
 
   // Keeps bytes; returns where.
   Position Keep(std::string_view bytes) {
@@ -37,7 +54,7 @@ class ByteBlocks {
   // Where the piece kept right after the one at position is.
   Position Next(Position position) const {
     const std::string_view piece = At(position);
-    const char* block_start = blocks_[position >> kBlockBits].bytes.get();
+    const char* block_start = blocks_[position >> kBlockBits].bytes;
     return static_cast<Position>(
         (position & ~(kBlockSize - 1)) |
         static_cast<std::size_t>(piece.data() + piece.size() - block_start));
@@ -45,7 +62,7 @@ class ByteBlocks {
 
   // The bytes kept at position.
   std::string_view At(Position position) const {
-    const char* at = blocks_[position >> kBlockBits].bytes.get() + (position & (kBlockSize - 1));
+    const char* at = blocks_[position >> kBlockBits].bytes + (position & (kBlockSize - 1));
     std::size_t length = static_cast<unsigned char>(*at++);
     if (length == kLongPiece) {
       std::uint32_t long_length;
@@ -63,32 +80,41 @@ class ByteBlocks {
   // Asks the processor to fetch the bytes kept at position ahead of their use,
   // for a reader that visits pieces far apart.
   void Prefetch(Position position) const {
-    __builtin_prefetch(blocks_[position >> kBlockBits].bytes.get() + (position & (kBlockSize - 1)));
+    __builtin_prefetch(blocks_[position >> kBlockBits].bytes + (position & (kBlockSize - 1)));
   }
 
   // Lets every block go.
-  void Clear() { std::vector<Block>().swap(blocks_); }
+  void Clear() {
+    for (const Block& block : blocks_) memory_->deallocate(block.bytes, block.capacity);
+    std::vector<Block>().swap(blocks_);
+  }
 
  private:
-  static constexpr unsigned kBlockBits = 18;
-  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;  // 256 KiB
+  static constexpr unsigned kBlockBits = 21;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;  // 2 MiB
+  static constexpr std::size_t kFirstBlockSize = std::size_t{1} << 12;
   static constexpr std::size_t kLongPiece = 0xFF;  // a length byte that says four follow
 
   struct Block {
-    std::unique_ptr<char[]> bytes;
-    std::size_t used;  // bytes taken from the start
+    char* bytes;
+    std::size_t used;      // bytes taken from the start
+    std::size_t capacity;  // bytes allocated
   };
 
   static std::size_t SizeOf(std::string_view piece) {
     return (piece.size() < kLongPiece ? 1 : 1 + sizeof(std::uint32_t)) + piece.size();
   }
 
-  // Where size bytes go, in the last block or a new one; a piece larger than
-  // a block gets a block of its own.
+  // Where size bytes go, in the last block or a new one, each new one twice
+  // the size of the one before up to kBlockSize; a piece larger than that
+  // gets a block of its own.
   Position MakeRoom(std::size_t size) {
-    if (blocks_.empty() || kBlockSize - blocks_.back().used < size) {
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
       assert(blocks_.size() < (std::size_t{1} << (32 - kBlockBits)) && "pieces fit in 4 GiB");
-      blocks_.push_back({std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, size)), 0});
+      const std::size_t grown =
+          blocks_.empty() ? kFirstBlockSize : std::min(2 * blocks_.back().capacity, kBlockSize);
+      const std::size_t capacity = std::max(grown, size);
+      blocks_.push_back({static_cast<char*>(memory_->allocate(capacity, 1)), 0, capacity});
     }
     return static_cast<Position>(((blocks_.size() - 1) << kBlockBits) | blocks_.back().used);
   }
@@ -96,7 +122,7 @@ class ByteBlocks {
   // Writes bytes, with their length before them, where MakeRoom made room.
   void Put(std::string_view bytes) {
     Block& block = blocks_.back();
-    char* at = block.bytes.get() + block.used;
+    char* at = block.bytes + block.used;
     if (bytes.size() < kLongPiece) {
       *at++ = static_cast<char>(bytes.size());
     } else {
@@ -109,6 +135,7 @@ class ByteBlocks {
     block.used += SizeOf(bytes);
   }
 
+  std::pmr::memory_resource* memory_;
   std::vector<Block> blocks_;
 };
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,10 +28,18 @@ class EntryList {
   EntryList(const EntryList& other);
   EntryList& operator=(const EntryList& other);
   EntryList(EntryList&&) noexcept = default;
-  EntryList& operator=(EntryList&&) noexcept = default;
+  // Takes other's lines with the memory they are in, as moving does.
+  EntryList& operator=(EntryList&& other) noexcept {
+    if (this != &other) {
+      bytes_ = std::move(other.bytes_);
+      std::destroy_at(&lines_);
+      std::construct_at(&lines_, std::move(other.lines_));
+    }
+    return *this;
+  }
 
   // The lines kept in bytes at positions, in that order.
-  EntryList(ByteBlocks bytes, std::vector<Position> positions)
+  EntryList(ByteBlocks bytes, std::pmr::vector<Position> positions)
       : bytes_(std::move(bytes)), lines_(std::move(positions)) {}
 
   // Keeps line after the lines listed so far.
@@ -75,7 +85,7 @@ class EntryList {
 
  private:
   ByteBlocks bytes_;
-  std::vector<Position> lines_;  // where each line's name is kept, in order
+  std::pmr::vector<Position> lines_;  // where each line's name is kept, in order
 };
 
 }  // namespace conversion

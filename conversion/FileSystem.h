@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,11 @@ class FileSystem {
   virtual bool AppendQuickSortKey(std::string_view /*name*/, std::string& /*keys*/) {
     return false;
   }
+
+  // Where a listing of a large folder keeps its names and sort keys, tens of
+  // megabytes for a million files: a backend may hand out memory the system
+  // fills more cheaply than the free store's.
+  virtual std::pmr::memory_resource& ListingMemory() { return *std::pmr::new_delete_resource(); }
 };
 
 }  // namespace conversion

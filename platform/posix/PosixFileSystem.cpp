@@ -17,6 +17,7 @@
 
 #include "AnsiCodePage.h"
 #include "FolderOrder.h"
+#include "LargePageMemory.h"
 #include "RenameNoReplace.h"
 
 namespace platform {
@@ -189,6 +190,8 @@ bool PosixFileSystem::AppendQuickSortKey(std::string_view name, std::string& key
   if (!quick_keys_) quick_keys_ = std::make_unique<QuickSortKeys>(collator_);
   return quick_keys_->Append(name, keys);
 }
+
+std::pmr::memory_resource& PosixFileSystem::ListingMemory() { return LargePageMemory(); }
 
 bool PosixFileSystem::NamesExistingFolder(const std::string& path) {
   struct stat target;

@@ -37,6 +37,8 @@ class PosixFileSystem final : public conversion::FileSystem, public Folders {
   void AppendSortKey(std::string_view name, std::string& keys) override;
   // Most names of Latin, Cyrillic and common signs have one.
   bool AppendQuickSortKey(std::string_view name, std::string& keys) override;
+  // In large pages where the kernel offers them.
+  std::pmr::memory_resource& ListingMemory() override;
 
   // Folders are looked at through their paths, never through the folder held
   // for a run.
