@@ -59,7 +59,7 @@ bool ComparesWeightByWeight(const UCollator* collator) {
 
 // One character's collation elements, as far as secondary strength sees them.
 struct Elements {
-  int primaries = 0;                 // elements with a primary weight
+  int primaries = 0;                       // elements with a primary weight
   std::vector<std::uint16_t> secondaries;  // the non-zero secondary weights, in order
 };
 
@@ -219,8 +219,9 @@ QuickSortKeys::QuickSortKeys(const UCollator* collator) {
     Weights& weights = by_character[characters[i]];
     weights.primary = primary_ranks[i];
     for (const std::uint16_t secondary : elements[i].secondaries) {
-      const auto rank = std::lower_bound(secondary_values.begin(), secondary_values.end(),
-                                         secondary) - secondary_values.begin();
+      const auto rank =
+          std::lower_bound(secondary_values.begin(), secondary_values.end(), secondary) -
+          secondary_values.begin();
       weights.secondaries[weights.secondary_count++] = static_cast<std::uint8_t>(rank);
     }
   }
@@ -248,9 +249,8 @@ const QuickSortKeys::Weights* QuickSortKeys::WeightsOf(char32_t character) const
 
 bool QuickSortKeys::EndsContraction(const char16_t* text, std::size_t length) const {
   for (const std::u16string& contraction : contractions_) {
-    if (contraction.size() <= length &&
-        std::u16string_view(text + length - contraction.size(), contraction.size()) ==
-            contraction) {
+    if (contraction.size() <= length && std::u16string_view(text + length - contraction.size(),
+                                                            contraction.size()) == contraction) {
       return true;
     }
   }
@@ -259,50 +259,55 @@ bool QuickSortKeys::EndsContraction(const char16_t* text, std::size_t length) co
 
 bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const {
   if (disk_name.size() > kLongestQuickName) return false;
+  constexpr std::size_t kMostSecondaries =
+      kLongestQuickName * std::tuple_size_v<decltype(Weights::secondaries)>;
+  // The key is made here, then appended whole: primary ranks (one or two
+  // bytes a character), the separator, then the secondary weights, of which
+  // each character may have several but a run of the lowest takes a byte.
+  std::array<char, 2 * kLongestQuickName + 1 + kMostSecondaries> key;
+  std::size_t key_length = 0;
   std::array<char16_t, kLongestQuickName> text;  // the characters weighed so far
   std::size_t length = 0;
-  std::array<std::uint8_t, kLongestQuickName * std::tuple_size_v<decltype(Weights::secondaries)>>
-      secondaries;
+  std::array<std::uint8_t, kMostSecondaries> secondaries;
   std::size_t secondary_count = 0;
-  const std::size_t start = keys.size();
-  const auto add = [&](char32_t character, const Weights* weights) {
-    if (weights == nullptr || weights->primary == 0) return false;
+  const auto add = [&](char32_t character, const Weights& weights) {
+    if (weights.primary == 0) return false;
     text[length++] = static_cast<char16_t>(character);
-    if (weights->ends_contraction && EndsContraction(text.data(), length)) return false;
-    const unsigned rank = weights->primary;
-    if (wide_primaries_) keys.push_back(static_cast<char>(kLowestRankByte + rank / kRanksPerByte));
-    keys.push_back(static_cast<char>(kLowestRankByte + rank % kRanksPerByte));
-    for (std::uint8_t i = 0; i < weights->secondary_count; ++i) {
-      secondaries[secondary_count++] = weights->secondaries[i];
+    if (weights.ends_contraction && EndsContraction(text.data(), length)) return false;
+    const unsigned rank = weights.primary;
+    if (wide_primaries_)
+      key[key_length++] = static_cast<char>(kLowestRankByte + rank / kRanksPerByte);
+    key[key_length++] = static_cast<char>(kLowestRankByte + rank % kRanksPerByte);
+    for (std::uint8_t i = 0; i < weights.secondary_count; ++i) {
+      secondaries[secondary_count++] = weights.secondaries[i];
     }
     return true;
   };
 
-  bool weighed = true;
   if (IsValidUtf8(disk_name)) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(disk_name.data());
     const auto size = static_cast<std::int32_t>(disk_name.size());
-    for (std::int32_t offset = 0; weighed && offset < size;) {
+    for (std::int32_t offset = 0; offset < size;) {
       UChar32 character;
       U8_NEXT_UNSAFE(bytes, offset, character);
-      weighed = add(static_cast<char32_t>(character), WeightsOf(static_cast<char32_t>(character)));
+      const Weights* weights = WeightsOf(static_cast<char32_t>(character));
+      if (weights == nullptr || !add(static_cast<char32_t>(character), *weights)) return false;
     }
   } else {
-    for (std::size_t i = 0; weighed && i < disk_name.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(disk_name[i]);
-      weighed = byte < 0x80 ? add(byte, &letters_[byte])
-                            : add(legacy_characters_[byte - 0x80], &legacy_high_[byte - 0x80]);
+    for (const char each : disk_name) {
+      const auto byte = static_cast<unsigned char>(each);
+      if (!(byte < 0x80 ? add(byte, letters_[byte])
+                        : add(legacy_characters_[byte - 0x80], legacy_high_[byte - 0x80]))) {
+        return false;
+      }
     }
   }
-  if (!weighed) {
-    keys.resize(start);
-    return false;
-  }
-  keys.push_back(kLevelSeparator);
+  key[key_length++] = kLevelSeparator;
   unsigned run = 0;  // of the lowest secondary weight, not yet written
   const auto end_run = [&](unsigned last_byte) {
-    for (--run; run >= kRunCount; run -= kRunCount) keys.push_back(static_cast<char>(kRunMiddle));
-    keys.push_back(static_cast<char>(last_byte));
+    for (--run; run >= kRunCount; run -= kRunCount)
+      key[key_length++] = static_cast<char>(kRunMiddle);
+    key[key_length++] = static_cast<char>(last_byte);
     run = 0;
   };
   for (std::size_t i = 0; i < secondary_count; ++i) {
@@ -312,9 +317,10 @@ bool QuickSortKeys::Append(std::string_view disk_name, std::string& keys) const 
       continue;
     }
     if (run > 0) end_run(kRunBeforeHigher - (run - 1) % kRunCount);
-    keys.push_back(static_cast<char>(kRunBeforeHigher + rank));
+    key[key_length++] = static_cast<char>(kRunBeforeHigher + rank);
   }
   if (run > 0) end_run(kRunAtEnd + (run - 1) % kRunCount);
+  keys.append(key.data(), key_length);
   return true;
 }
 
