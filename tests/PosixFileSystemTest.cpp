@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,6 +55,20 @@ TEST_F(PosixFileSystemTest, ALegacyNameAndTheUtf8SpellingOfItsReadingAreTwoFiles
   folder_.AddFile("Па.txt");
   // Read alike, ordered by their bytes.
   EXPECT_EQ(ListFiles(files(), folder_.Text()), (Strings{"\xCF\xE0.txt", "Па.txt"}));
+}
+
+// A folder of many batches of the kernel's records, read ahead while earlier
+// ones are handled: every file once, and still only files.
+TEST_F(PosixFileSystemTest, ListsEveryFileOfALargeFolder) {
+  Strings names;
+  for (int i = 0; i < 6'000; ++i) {
+    const std::string number = std::to_string(100'000 + i);
+    names.push_back(number + std::string(200, i % 2 == 0 ? 'a' : '\xE0') + ".txt");
+    folder_.AddFile(names.back());
+    if (i % 1'000 == 0) mkdir(folder_.Path(number + ".d").c_str(), 0755);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), names);
 }
 
 TEST_F(PosixFileSystemTest, ListsOnlyPlainFiles) {

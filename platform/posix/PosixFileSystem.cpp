@@ -17,6 +17,7 @@
 
 #include "AnsiCodePage.h"
 #include "FolderOrder.h"
+#include "FolderReader.h"
 #include "LargePageMemory.h"
 #include "RenameNoReplace.h"
 
@@ -81,24 +82,18 @@ int OpenForReading(std::string_view folder_text) {
 // Calls visit with each entry of the folder read through folder_fd, which it
 // closes. False when the folder cannot be read.
 bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit) {
-  struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-  };
-  const std::unique_ptr<DIR, DirCloser> dir(fdopendir(folder_fd));
-  if (!dir) {
-    close(folder_fd);
-    return false;
-  }
-  while (const dirent* entry = readdir(dir.get())) {
-    mode_t kind = KindOf(entry->d_type);
+  if (folder_fd < 0) return false;
+  ReadEntries(folder_fd, [&](const char* name, unsigned char dirent_type) {
+    mode_t kind = KindOf(dirent_type);
     if (kind == 0) {
       struct stat own;
-      if (fstatat(folder_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (fstatat(folder_fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return;
       kind = own.st_mode;
     }
-    const std::uint32_t hidden = entry->d_name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
-    visit(entry->d_name, hidden | KindAttributes(folder_fd, entry->d_name, kind));
-  }
+    const std::uint32_t hidden = name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
+    visit(name, hidden | KindAttributes(folder_fd, name, kind));
+  });
+  close(folder_fd);
   return true;
 }
 
