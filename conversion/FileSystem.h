@@ -77,7 +77,8 @@ class FileSystem {
 
   // Where a listing of a large folder keeps its names and sort keys, tens of
   // megabytes for a million files: a backend may hand out memory the system
-  // fills more cheaply than the free store's.
+  // fills more cheaply than the free store's. It must outlive every list
+  // made from it.
   virtual std::pmr::memory_resource& ListingMemory() { return *std::pmr::new_delete_resource(); }
 };
 

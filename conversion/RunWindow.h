@@ -30,7 +30,8 @@ class RunWindow {
   // Replaces the file list's lines with entries, in order.
   virtual void FillFiles(EntryList entries) = 0;
 
-  // Handles every waiting window event, then returns.
+  // Handles the window events waiting, then returns: those the program
+  // posted itself at once, the window system's at most a few milliseconds late.
   virtual void ProcessPendingEvents() = 0;
   // True once the user asked the window to close; the run then stops.
   virtual bool CloseRequested() = 0;

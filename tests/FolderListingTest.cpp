@@ -89,8 +89,8 @@ TEST(ListFiles, ListsANameReportedTwiceOnceAmongNamesTheLocaleCallsEqual) {
 }
 
 // Thousands of names, many alike in their first bytes or all of them, some
-// reported twice: listed once each, in the order of their keys, byte order
-// between names with equal keys.
+// reported twice, some whose keys differ only in their lengths: listed once
+// each, in the order of their keys, byte order between names with equal keys.
 TEST(ListFiles, SortsAFolderOfManyNamesAlikeByTheirKeys) {
   std::mt19937 random(24);
   const std::vector<std::string> beginnings = {"", "report ", "Report 2024-", "rEPORT 2024-0"};
@@ -103,6 +103,10 @@ TEST(ListFiles, SortsAFolderOfManyNamesAlikeByTheirKeys) {
     }
     names.push_back(name);
     if (random() % 50 == 0) names.push_back(name);
+  }
+  // Keys alike in every byte of their heads but the last, their lengths.
+  for (std::size_t zeros = 0; zeros <= 70; ++zeros) {
+    names.push_back("AB" + std::string(zeros, '\0'));
   }
   const auto key = [](const std::string& name) {
     std::string key;

@@ -69,6 +69,22 @@ TEST_F(PosixFileSystemTest, ListsEveryFileOfALargeFolder) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(ListFiles(files(), folder_.Text()), names);
+
+  // A listing given up halfway, with batches still being read ahead, leaves
+  // no folder open, and the next listing is whole.
+  struct GivenUp {};
+  int seen = 0;
+  EXPECT_THROW(files().Enumerate(folder_.Text() + "*.*",
+                                 [&](std::string_view, std::uint32_t) {
+                                   if (++seen == 3'000) throw GivenUp();
+                                 }),
+               GivenUp);
+  const std::string folder = folder_.Text().substr(0, folder_.Text().size() - 1);
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    EXPECT_NE(std::filesystem::read_symlink(fd.path(), error).string(), folder);
+  }
+  EXPECT_EQ(ListFiles(files(), folder_.Text()), names);
 }
 
 TEST_F(PosixFileSystemTest, ListsOnlyPlainFiles) {

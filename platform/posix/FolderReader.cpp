@@ -3,13 +3,15 @@
 #include "FolderReader.h"
 
 #include <dirent.h>
+#include <sys/mman.h>
 
-#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -35,14 +37,30 @@ void HandleBatch(const char* batch, std::size_t size, const Handler& each) {
   }
 }
 
+// The batches' buffers, mapped apart from the free store, which would keep
+// memory of this size for later: once read, they go back to the system.
+class Buffers {
+ public:
+  Buffers()
+      : bytes_(mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    if (bytes_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  ~Buffers() { munmap(bytes_, kBytes); }
+  Buffers(const Buffers&) = delete;
+  Buffers& operator=(const Buffers&) = delete;
+
+  char* operator[](std::size_t i) const { return static_cast<char*>(bytes_) + i * kBatchBytes; }
+
+ private:
+  static constexpr std::size_t kBytes = kBatchesAhead * kBatchBytes;
+  void* const bytes_;
+};
+
 // The second thread and the buffers it fills, in the order it filled them.
 class ReadAhead {
  public:
-  explicit ReadAhead(int folder_fd) : folder_fd_(folder_fd) {
-    for (auto& buffer : buffers_) {
-      buffer = std::make_unique_for_overwrite<char[]>(kBatchBytes);
-      free_.push_back(buffer.get());
-    }
+  ReadAhead(int folder_fd, const Buffers& buffers) : folder_fd_(folder_fd) {
+    for (std::size_t i = 0; i < kBatchesAhead; ++i) free_.push_back(buffers[i]);
     reader_ = std::thread([this] { Read(); });
   }
 
@@ -99,7 +117,6 @@ class ReadAhead {
   }
 
   const int folder_fd_;
-  std::array<std::unique_ptr<char[]>, kBatchesAhead> buffers_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<char*> free_;                    // buffers the reader may fill
@@ -111,20 +128,33 @@ class ReadAhead {
 }  // namespace
 
 void ReadEntries(int folder_fd, const Handler& each) {
+  const Buffers buffers;
+  // Reads up to count batches on this thread; false at the folder's end.
+  const auto read_here = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const long size = getdents64(folder_fd, buffers[0], kBatchBytes);
+      if (size <= 0) return false;
+      HandleBatch(buffers[0], static_cast<std::size_t>(size), each);
+    }
+    return true;
+  };
   // The first two batches here: most folders end within the first, and need
   // no thread, nor more system calls than the C library's readdir makes.
-  const auto batch = std::make_unique_for_overwrite<char[]>(kBatchBytes);
-  for (int i = 0; i < 2; ++i) {
-    const long size = getdents64(folder_fd, batch.get(), kBatchBytes);
-    if (size <= 0) return;
-    HandleBatch(batch.get(), static_cast<std::size_t>(size), each);
+  if (!read_here(2)) return;
+  std::optional<ReadAhead> ahead;
+  try {
+    ahead.emplace(folder_fd, buffers);
+  } catch (const std::system_error&) {
+    // No thread to be had: the rest is read here too.
+    while (read_here(1)) {
+    }
+    return;
   }
-  ReadAhead ahead(folder_fd);
   for (;;) {
-    const auto [bytes, size] = ahead.Next();
+    const auto [bytes, size] = ahead->Next();
     if (size <= 0) return;
     HandleBatch(bytes, static_cast<std::size_t>(size), each);
-    ahead.Return(bytes);
+    ahead->Return(bytes);
   }
 }
 

@@ -1,7 +1,7 @@
-// Memory for large lists in whole large pages: a million names fill their
-// blocks with a few hundred page faults instead of tens of thousands, each
-// of which costs the system a trip into the kernel and, on a virtual machine,
-// into the host as well.
+// Memory for large lists in whole large pages where the kernel offers them: a
+// million names then fill their blocks with a few hundred page faults instead
+// of tens of thousands, each of which costs a trip into the kernel and, on a
+// virtual machine, into the host as well.
 #pragma once
 
 #include <memory_resource>

@@ -79,10 +79,13 @@ int OpenForReading(std::string_view folder_text) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Calls visit with each entry of the folder read through folder_fd, which it
-// closes. False when the folder cannot be read.
-bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit) {
-  if (folder_fd < 0) return false;
+// Calls visit with each entry of the folder open on folder_fd, which it
+// closes, whatever happens; reading ends at the first error, as readdir's does.
+void ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit) {
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } const closer{folder_fd};
   ReadEntries(folder_fd, [&](const char* name, unsigned char dirent_type) {
     mode_t kind = KindOf(dirent_type);
     if (kind == 0) {
@@ -93,8 +96,6 @@ bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit
     const std::uint32_t hidden = name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
     visit(name, hidden | KindAttributes(folder_fd, name, kind));
   });
-  close(folder_fd);
-  return true;
 }
 
 }  // namespace
@@ -127,7 +128,8 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
   listed_folder_text_ = folder_text;
   listed_folder_ = IdentityOf(folder_fd);
   if (folder_fd < 0) return false;
-  return ReadFolder(folder_fd, visit);
+  ReadFolder(folder_fd, visit);
+  return true;
 }
 
 bool PosixFileSystem::NamesExistingFile(const std::string& path) {
