@@ -60,15 +60,16 @@ void TApplication::Run(TForm& main_form) {
 }
 
 void TApplication::ProcessMessages() {
-  // What the program itself has posted (a queued call, a repaint, a close)
-  // is handled at once; everything else as soon as kWindowSystemWaitMs has
-  // passed since it was last asked for.
+  // Calls the program queued for the event loop are made at once; everything
+  // else, repaints among it, as soon as kWindowSystemWaitMs has passed since
+  // it was last handled: a bar that grows a pixel an entry is repainted at
+  // most a hundred times a second rather than once a pixel.
   static QElapsedTimer since_asked;
   if (!since_asked.isValid() || since_asked.hasExpired(kWindowSystemWaitMs)) {
     QApplication::processEvents();
     since_asked.start();
   } else {
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   }
 }
 
