@@ -16,6 +16,17 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
+// Lists a folder of names, with quick keys and without: both in expected's order.
+void ExpectListedInOrder(const std::vector<std::string>& names, const Entries& expected) {
+  for (const bool quick_keys : {false, true}) {
+    FakeFileSystem files;
+    files.quick_keys = quick_keys;
+    files.AddFolder("/d/");
+    for (const std::string& name : names) files.AddEntry("/d/" + name);
+    EXPECT_EQ(ListFiles(files, "/d/"), expected) << "quick keys: " << quick_keys;
+  }
+}
+
 TEST(ListFiles, SearchesTheFolderTextFollowedByStarDotStar) {
   FakeFileSystem files;
   ListFiles(files, "C:\\Arch\\");
@@ -42,13 +53,7 @@ TEST(ListFiles, SortsByWholeKeys) {
                                           "abcdefghij", std::string("abcdefg\x01")};
   const Entries sorted = {"ab",       std::string("AB\0", 3), "abcdefg", "abcdefg\x01", "ABCDEFGH",
                           "abcdefgh", "abcdefghij",           "abcdefgi"};
-  for (const bool quick_keys : {false, true}) {
-    FakeFileSystem files;
-    files.quick_keys = quick_keys;
-    files.AddFolder("/d/");
-    for (const std::string& name : names) files.AddEntry("/d/" + name);
-    EXPECT_EQ(ListFiles(files, "/d/"), sorted) << "quick keys: " << quick_keys;
-  }
+  ExpectListedInOrder(names, sorted);
 }
 
 // The first name without a quick key turns the whole listing, the names
@@ -119,13 +124,7 @@ TEST(ListFiles, SortsAFolderOfManyNamesAlikeByTheirKeys) {
   });
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
 
-  for (const bool quick_keys : {false, true}) {
-    FakeFileSystem files;
-    files.quick_keys = quick_keys;
-    files.AddFolder("/d/");
-    for (const std::string& name : names) files.AddEntry("/d/" + name);
-    EXPECT_EQ(ListFiles(files, "/d/"), expected) << "quick keys: " << quick_keys;
-  }
+  ExpectListedInOrder(names, expected);
 }
 
 TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {

@@ -62,34 +62,22 @@ TextPoint MemoWidget::PointAt(QPoint point) const {
   return TextPoint{clamped.line, ColumnAtX(clamped.line, point.x() - TextLeft(), true)};
 }
 
-TextPoint MemoWidget::CharacterAfter(TextPoint point) const {
+TextPoint MemoWidget::PieceAfter(TextPoint point, QAccessible::TextBoundaryType boundary) const {
   const QString shown = LineText(point.line);
   if (point.column >= shown.size()) return Within(TextPoint{point.line + 1, 0});
-  return TextPoint{point.line, TextPieceAt(shown, point.column, QAccessible::CharBoundary, 0).end};
+  return TextPoint{point.line, TextPieceAt(shown, point.column, boundary, 0).end};
 }
 
-TextPoint MemoWidget::CharacterBefore(TextPoint point) const {
+TextPoint MemoWidget::PieceBefore(TextPoint point, QAccessible::TextBoundaryType boundary) const {
   if (point.column == 0) {
     return point.line == 0 ? point : TextPoint{point.line - 1, ShownLength(point.line - 1)};
   }
   const QString shown = LineText(point.line);
-  return TextPoint{point.line,
-                   TextPieceAt(shown, point.column, QAccessible::CharBoundary, -1).start};
-}
-
-TextPoint MemoWidget::WordAfter(TextPoint point) const {
-  const QString shown = LineText(point.line);
-  if (point.column >= shown.size()) return Within(TextPoint{point.line + 1, 0});
-  return TextPoint{point.line, TextPieceAt(shown, point.column, QAccessible::WordBoundary, 0).end};
-}
-
-TextPoint MemoWidget::WordBefore(TextPoint point) const {
-  if (point.column == 0) {
-    return point.line == 0 ? point : TextPoint{point.line - 1, ShownLength(point.line - 1)};
-  }
-  const QString shown = LineText(point.line);
-  return TextPoint{point.line,
-                   TextPieceAt(shown, point.column - 1, QAccessible::WordBoundary, 0).start};
+  // The character before the caret; the word that holds that character.
+  const TextSpan piece = boundary == QAccessible::CharBoundary
+                             ? TextPieceAt(shown, point.column, boundary, -1)
+                             : TextPieceAt(shown, point.column - 1, boundary, 0);
+  return TextPoint{point.line, piece.start};
 }
 
 TextPoint MemoWidget::LinesAway(TextPoint point, int lines) const {
@@ -118,10 +106,10 @@ void MemoWidget::keyPressEvent(QKeyEvent* event) {
     TextPoint to = caret_;
     switch (event->key()) {
       case Qt::Key_Left:
-        to = by_word ? WordBefore(caret_) : CharacterBefore(caret_);
+        to = PieceBefore(caret_, by_word ? QAccessible::WordBoundary : QAccessible::CharBoundary);
         break;
       case Qt::Key_Right:
-        to = by_word ? WordAfter(caret_) : CharacterAfter(caret_);
+        to = PieceAfter(caret_, by_word ? QAccessible::WordBoundary : QAccessible::CharBoundary);
         break;
       case Qt::Key_Up:
         to = LinesAway(caret_, -1);

@@ -241,12 +241,10 @@ class MemoWidget final : public QAbstractScrollArea {
   // The place drawn at a point of the viewport; above, below or beside the
   // lines, the nearest place of a line just past that edge.
   TextPoint PointAt(QPoint point) const;
-  // Where the keys move the caret: a character, a word, or lines away,
-  // keeping its x, as the system's edit does.
-  TextPoint CharacterAfter(TextPoint point) const;
-  TextPoint CharacterBefore(TextPoint point) const;
-  TextPoint WordAfter(TextPoint point) const;
-  TextPoint WordBefore(TextPoint point) const;
+  // Where the keys move the caret: a character or a word on (boundary), or
+  // lines away, keeping its x, as the system's edit does.
+  TextPoint PieceAfter(TextPoint point, QAccessible::TextBoundaryType boundary) const;
+  TextPoint PieceBefore(TextPoint point, QAccessible::TextBoundaryType boundary) const;
   TextPoint LinesAway(TextPoint point, int lines) const;
 
   void ShowContextMenu(const QPoint& global_position);
