@@ -153,19 +153,22 @@ std::optional<std::u16string> DecodeUtf8(std::string_view utf8) {
 }
 
 std::string EncodeUtf8(std::u16string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size() * 2);
+  // Measured first, then written in place: a name's one allocation.
+  std::size_t length = 0;
+  for (const char16_t character : text) length += character < 0x80 ? 1 : character < 0x800 ? 2 : 3;
+  std::string utf8(length, '\0');
+  char* out = utf8.data();
   for (const char16_t character : text) {
     assert((character < 0xD800 || character > 0xDFFF) && "code pages read as the BMP only");
     if (character < 0x80) {
-      utf8.push_back(static_cast<char>(character));
+      *out++ = static_cast<char>(character);
     } else if (character < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (character >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+      *out++ = static_cast<char>(0xC0 | (character >> 6));
+      *out++ = static_cast<char>(0x80 | (character & 0x3F));
     } else {
-      utf8.push_back(static_cast<char>(0xE0 | (character >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (character >> 12));
+      *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (character & 0x3F));
     }
   }
   return utf8;

@@ -129,7 +129,20 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   // buffer, made once per name rather than once per reading.
   constexpr std::size_t kMostReadings = 3 + kOtherRawReadings.size();
   const std::size_t length = disk_name.size();
-  std::u16string texts(kMostReadings * length, u'\0');
+  // On the stack for any name a Linux folder holds; a longer text on the heap.
+  constexpr std::size_t kLongestName = 255;
+  std::array<char16_t, kMostReadings * kLongestName> local_texts;
+  std::array<char, kLongestName> local_converted;
+  std::u16string heap_texts;
+  std::string heap_converted;
+  char16_t* texts = local_texts.data();
+  char* converted = local_converted.data();
+  if (length > kLongestName) {
+    heap_texts.resize(kMostReadings * length);
+    heap_converted.resize(length);
+    texts = heap_texts.data();
+    converted = heap_converted.data();
+  }
   struct RawCandidate {
     NameOrigin origin;
     std::u16string_view text;
@@ -138,13 +151,14 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   std::array<RawCandidate, kMostReadings> candidates;
   std::size_t count = 0;
   const auto add = [&](NameOrigin origin, std::string_view bytes, CodePage code_page) {
-    char16_t* text = texts.data() + count * length;
+    char16_t* text = texts + count * length;
     ReadInto(bytes, code_page, text);
     candidates[count++] = RawCandidate{origin, std::u16string_view(text, length), {}};
   };
   add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
   if (AllLetters(disk_name, false)) {
-    add(NameOrigin::kDos, ConvertName(disk_name), CodePage::kWindows1251);
+    ConvertInto(disk_name, converted);
+    add(NameOrigin::kDos, std::string_view(converted, length), CodePage::kWindows1251);
   }
   if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, disk_name, CodePage::kDos866);
   for (const CodePage code_page : kOtherRawReadings) {

@@ -14,14 +14,17 @@ constexpr unsigned char kDosToWindowsOffset = 0x40;
 }  // namespace
 
 std::string ConvertName(std::string_view text) {
-  std::string converted(text);
-  for (char& byte : converted) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value >= kFirstDosLetter && value <= kLastDosLetter) {
-      byte = static_cast<char>(value + kDosToWindowsOffset);
-    }
-  }
+  std::string converted(text.size(), '\0');
+  ConvertInto(text, converted.data());
   return converted;
+}
+
+void ConvertInto(std::string_view text, char* converted) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto value = static_cast<unsigned char>(text[i]);
+    const bool letter = value >= kFirstDosLetter && value <= kLastDosLetter;
+    converted[i] = static_cast<char>(letter ? value + kDosToWindowsOffset : value);
+  }
 }
 
 std::optional<std::string> ByteRule::NewName(std::string_view disk_name) const {

@@ -10,4 +10,7 @@ namespace conversion {
 // DOS-layout letters А..я land on their Windows-1251 places. Same length out.
 std::string ConvertName(std::string_view text);
 
+// ConvertName written to converted, which has room for text.size() bytes.
+void ConvertInto(std::string_view text, char* converted);
+
 }  // namespace conversion

@@ -63,6 +63,12 @@ std::vector<Row> Rows() {
   // Raw bytes a DOS name could be, but reading as no word.
   rows.push_back({"\x83.txt", "\x83.txt"});                  // Я.txt
   rows.push_back({"\xAA\xA6\xBD\xA6.doc", "\xAA\xA6\xBD\xA6.doc"});  // жълт.doc
+  // Longer than any name a folder holds, as a path's words may be.
+  std::string long_text;
+  for (int i = 0; i < 30; ++i) long_text += "Договор за наем ";
+  long_text += "2024.doc";
+  rows.push_back({Encoded(long_text, "MIK"), long_text});
+  rows.push_back({Encoded(long_text, "CP1251"), long_text});
   // Raw Windows-1251 names of signs only: never a DOS word, and with no
   // Cyrillic word to tell Windows-1251 from another code page, they stay.
   for (const char* signs : {"«[».doc", "— qwerty.rtf"}) {
