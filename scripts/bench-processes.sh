@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole job as whole processes, timed side by side with hyperfine over
-# folders of legacy names at two depths: the program without its window, the
-# floor (the system calls the job cannot do without), and two general renaming
-# tools for scale. Then the program's peak memory over a million files.
+# The whole job as whole processes, timed side by side over folders of legacy
+# names at two depths: the program without its window, the floor (the system
+# calls the job cannot do without), and two general renaming tools for scale.
+# Then the program's peak memory over a million files.
 # With FIGURES set, the figures the goals are set for are appended to that file.
 # Usage: [FIGURES=FILE] scripts/bench-processes.sh BUILD_DIR [FILES] [RUNS]
 set -euo pipefail
@@ -22,8 +22,14 @@ deep="$work/3/4/5/6/7/8/9/10/11/12"
 # Perl's rename, told what the program does: the rule, then Windows-1251 to UTF-8.
 perl_rule='BEGIN { use Encode } tr/\x80-\xBF/\xC0-\xFF/; $_ = Encode::encode("UTF-8", Encode::decode("cp1251", $_))'
 
-# The floor and the program run RUNS times each; the general tools, far
-# slower, run twice, which is enough for scale.
+# The floor and the program run RUNS times each, by turns, so that both meet
+# the same moments of a shared machine; the general tools, far slower, run
+# twice with hyperfine, which is enough for scale.
+time_by_turns() {  # FOLDER REPORT NAME COMMAND [NAME COMMAND]...
+  local folder=$1 report=$2
+  shift 2
+  "$(dirname "$0")/time-by-turns.py" "$make_folder '$folder' $files" "$runs" "$report" "$@"
+}
 time_commands() {  # FOLDER RUNS REPORT NAME COMMAND [NAME COMMAND]...
   local folder=$1 runs=$2 report=$3
   shift 3
@@ -40,7 +46,7 @@ time_commands() {  # FOLDER RUNS REPORT NAME COMMAND [NAME COMMAND]...
 for folder in "$shallow" "$deep"; do
   depth=$(($(tr -cd / <<<"$folder" | wc -c)))
   echo "== $files legacy names, a folder $depth deep: $folder"
-  time_commands "$folder" "$runs" "$work/depth-$depth-ours.json" \
+  time_by_turns "$folder" "$work/depth-$depth-ours.json" \
     floor "$build/bench/rename_floor '$folder'" \
     zamblix "$build/bench/zamblix_headless '$folder/'"
   time_commands "$folder" 2 "$work/depth-$depth-tools.json" \
@@ -52,7 +58,7 @@ done
 # calls vary by a fifth.
 for round in 2 3; do
   echo "== $files legacy names, the floor and the program again ($round of 3)"
-  time_commands "$shallow" "$runs" "$work/round-$round.json" \
+  time_by_turns "$shallow" "$work/round-$round.json" \
     floor "$build/bench/rename_floor '$shallow'" \
     zamblix "$build/bench/zamblix_headless '$shallow/'"
 done
@@ -60,7 +66,7 @@ done
 python3 - "$work" "$files" "$figures" <<'PYTHON'
 import json, pathlib, sys
 work, files, figures = pathlib.Path(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-print(f"\nWhole processes over {files:,} legacy names (hyperfine, mean ± sd of its runs)")
+print(f"\nWhole processes over {files:,} legacy names (mean ± sd of their runs)")
 print(f"{'depth':>5} {'program':>8} {'ms':>9} {'± ms':>7} {'/ floor':>8}")
 for depth in sorted({int(p.stem.split("-")[1]) for p in work.glob("depth-*.json")}):
     results = {}
