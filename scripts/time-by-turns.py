@@ -6,8 +6,12 @@ Usage: scripts/time-by-turns.py PREPARE RUNS REPORT NAME COMMAND [NAME COMMAND].
 On a shared machine a core's speed can change by half within minutes: all the
 runs of one command, then all of the other's, would time each in different
 weather, and their ratio would say more about the neighbours than about them.
-Taken by turns, each round's runs meet the same weather. One warm-up round
-comes first and is not counted.
+Taken by turns, each round's runs meet the same weather, and every other round
+goes the other way round, so that neither command always follows the other.
+One warm-up round comes first and is not counted.
+
+PREPARE runs through the shell, as hyperfine's --prepare does; each COMMAND is
+split as the shell would and run without one, so it holds no pipes.
 
 REPORT is written as hyperfine's --export-json writes it (command, mean,
 stddev, user, system, times), so that its readers read either.
@@ -28,6 +32,7 @@ def run_once(argv):
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - started
     exit_code = os.waitstatus_to_exitcode(status)
+    process.returncode = exit_code  # collected here, not through the Popen
     if exit_code != 0:
         sys.exit(f"{shlex.join(argv)} failed with exit code {exit_code}")
     return wall, usage.ru_utime, usage.ru_stime
@@ -37,8 +42,10 @@ def main(prepare, runs, report, pairs):
     commands = [(pairs[i], shlex.split(pairs[i + 1])) for i in range(0, len(pairs), 2)]
     timed = {name: [] for name, _ in commands}
     for round_number in range(runs + 1):
-        for name, argv in commands:
-            subprocess.run(prepare, shell=True, check=True, stdout=subprocess.DEVNULL)
+        in_turn = commands if round_number % 2 == 0 else commands[::-1]
+        for name, argv in in_turn:
+            if subprocess.run(prepare, shell=True, stdout=subprocess.DEVNULL).returncode != 0:
+                sys.exit(f"{prepare} failed")
             measured = run_once(argv)
             if round_number > 0:
                 timed[name].append(measured)
@@ -58,6 +65,7 @@ def main(prepare, runs, report, pairs):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6 or len(sys.argv) % 2 != 0:
+    if len(sys.argv) < 6 or len(sys.argv) % 2 != 0 or not sys.argv[2].isdigit() \
+            or int(sys.argv[2]) < 1:
         sys.exit(__doc__)
     main(sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:])

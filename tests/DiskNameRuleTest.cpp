@@ -63,7 +63,7 @@ std::vector<Row> Rows() {
   // Raw bytes a DOS name could be, but reading as no word.
   rows.push_back({"\x83.txt", "\x83.txt"});                  // Я.txt
   rows.push_back({"\xAA\xA6\xBD\xA6.doc", "\xAA\xA6\xBD\xA6.doc"});  // жълт.doc
-  // Longer than any name a folder holds, as a path's words may be.
+  // Longer than the 255 bytes a Linux name holds: read the same, on the heap.
   std::string long_text;
   for (int i = 0; i < 30; ++i) long_text += "Договор за наем ";
   long_text += "2024.doc";
