@@ -26,10 +26,8 @@ constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
 // caller in a steady run, little enough to stay in the caches.
 constexpr std::size_t kBatchesAhead = 4;
 
-using Handler = std::function<void(const char* name, unsigned char kind)>;
-
 // Hands each record of a batch of size bytes to each.
-void HandleBatch(const char* batch, std::size_t size, const Handler& each) {
+void HandleBatch(const char* batch, std::size_t size, const EntryHandler& each) {
   for (std::size_t at = 0; at < size;) {
     const auto* record = reinterpret_cast<const dirent64*>(batch + at);
     each(record->d_name, record->d_type);
@@ -127,7 +125,7 @@ class ReadAhead {
 
 }  // namespace
 
-void ReadEntries(int folder_fd, const Handler& each) {
+void ReadEntries(int folder_fd, const EntryHandler& each) {
   const Buffers buffers;
   // Reads up to count batches on this thread; false at the folder's end.
   const auto read_here = [&](int count) {

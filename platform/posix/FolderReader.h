@@ -7,11 +7,13 @@
 
 namespace platform {
 
-// Calls each with the name and kind (readdir's d_type) of every entry of the
-// folder open on folder_fd, in the order the kernel reports them, all on the
-// calling thread. A folder of a few thousand entries is read on this thread
-// alone. The descriptor stays open; reading stops at the first error.
-void ReadEntries(int folder_fd,
-                 const std::function<void(const char* name, unsigned char kind)>& each);
+// What is told of each entry: its name and kind (readdir's d_type).
+using EntryHandler = std::function<void(const char* name, unsigned char kind)>;
+
+// Calls each with every entry of the folder open on folder_fd, in the order
+// the kernel reports them, all on the calling thread. A folder of a few
+// thousand entries is read on this thread alone. The descriptor stays open;
+// reading stops at the first error.
+void ReadEntries(int folder_fd, const EntryHandler& each);
 
 }  // namespace platform

@@ -18,10 +18,15 @@ constexpr std::size_t WholePages(std::size_t bytes) {
   return (bytes + kLargePage - 1) / kLargePage * kLargePage;
 }
 
+// Whether a request is mapped in large pages; any other goes to the free store.
+constexpr bool InLargePages(std::size_t bytes, std::size_t alignment) {
+  return bytes >= kLargePage && alignment <= kLargePage;
+}
+
 class LargePages final : public std::pmr::memory_resource {
  private:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    if (bytes < kLargePage || alignment > kLargePage) {
+    if (!InLargePages(bytes, alignment)) {
       return std::pmr::new_delete_resource()->allocate(bytes, alignment);
     }
     // One page more than asked for, then trimmed to the large-page boundary
@@ -40,7 +45,7 @@ class LargePages final : public std::pmr::memory_resource {
   }
 
   void do_deallocate(void* bytes_at, std::size_t bytes, std::size_t alignment) override {
-    if (bytes < kLargePage || alignment > kLargePage) {
+    if (!InLargePages(bytes, alignment)) {
       std::pmr::new_delete_resource()->deallocate(bytes_at, bytes, alignment);
       return;
     }
