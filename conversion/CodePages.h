@@ -2,6 +2,7 @@
 // written in: exact both ways, from tables checked against glibc's iconv.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ enum class CodePage {
   kMacCyrillic,
   kWindows1252,  // Windows Western, Latin-1's letters and more
 };
+
+inline constexpr std::size_t kCodePageCount = static_cast<std::size_t>(CodePage::kWindows1252) + 1;
 
 // The character byte stands for in code_page; ASCII stands for itself. A byte
 // the code page leaves undefined stands for the C1 control of its value, as

@@ -79,18 +79,25 @@ bool Persuades(const TextReading& reading) {
   return reading.cyrillic_evidence >= kMinEvidence && reading.longest_cyrillic_word >= 3;
 }
 
+// ASCII, or a letter of Bulgarian, Russian or Ukrainian.
+bool IsCyrillicCharacter(char16_t character) {
+  return character < 0x80 || (character >= u'А' && character <= u'я') ||
+         u"ЁёІіЇїЄєҐґ"sv.find(character) != std::u16string_view::npos;
+}
+
 // True when every character of text above ASCII is a letter of Bulgarian,
 // Russian or Ukrainian: such a name already reads as Cyrillic text, and the
 // one DOS reading that gives such letters (Russian DOS bytes through
 // Windows-1251, where р-я turn into а-п) is never more certain than that.
 bool IsCyrillicText(std::u16string_view text) {
-  for (const char16_t character : text) {
-    if (character < 0x80) continue;
-    const bool letter = (character >= u'А' && character <= u'я') ||
-                        u"ЁёІіЇїЄєҐґ"sv.find(character) != std::u16string_view::npos;
-    if (!letter) return false;
-  }
-  return true;
+  return std::all_of(text.begin(), text.end(), IsCyrillicCharacter);
+}
+
+// The same of the text bytes stand for in code_page.
+bool IsCyrillicText(std::string_view bytes, CodePage code_page) {
+  return std::all_of(bytes.begin(), bytes.end(), [code_page](char byte) {
+    return IsCyrillicCharacter(CharacterOf(code_page, static_cast<unsigned char>(byte)));
+  });
 }
 
 NameVerdict JudgeUtf8(std::string_view disk_name) {
@@ -125,46 +132,42 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
 }
 
 NameVerdict JudgeRaw(std::string_view disk_name) {
-  // Every reading of raw bytes has one character a byte: they share one
-  // buffer, made once per name rather than once per reading.
-  constexpr std::size_t kMostReadings = 3 + kOtherRawReadings.size();
-  const std::size_t length = disk_name.size();
-  // On the stack for any name a Linux folder holds; a longer text on the heap.
+  // The byte rule's bytes, for the Bulgarian DOS reading: on the stack for any
+  // name a Linux folder holds, on the heap for a longer text.
   constexpr std::size_t kLongestName = 255;
-  std::array<char16_t, kMostReadings * kLongestName> local_texts;
   std::array<char, kLongestName> local_converted;
-  std::u16string heap_texts;
   std::string heap_converted;
-  char16_t* texts = local_texts.data();
   char* converted = local_converted.data();
-  if (length > kLongestName) {
-    heap_texts.resize(kMostReadings * length);
-    heap_converted.resize(length);
-    texts = heap_texts.data();
+  if (disk_name.size() > kLongestName) {
+    heap_converted.resize(disk_name.size());
     converted = heap_converted.data();
   }
+  // Each reading is of bytes through a code page, one character a byte, read
+  // where it lies: only the winner's text is ever written out.
   struct RawCandidate {
     NameOrigin origin;
-    std::u16string_view text;
+    std::string_view bytes;
+    CodePage code_page;
     TextReading reading;
+
+    char16_t CharacterAt(std::size_t i) const {
+      return CharacterOf(code_page, static_cast<unsigned char>(bytes[i]));
+    }
   };
-  std::array<RawCandidate, kMostReadings> candidates;
+  std::array<RawCandidate, 3 + kOtherRawReadings.size()> candidates;
   std::size_t count = 0;
   const auto add = [&](NameOrigin origin, std::string_view bytes, CodePage code_page) {
-    char16_t* text = texts + count * length;
-    ReadInto(bytes, code_page, text);
-    candidates[count++] = RawCandidate{origin, std::u16string_view(text, length), {}};
+    candidates[count++] = RawCandidate{origin, bytes, code_page, {}};
   };
   add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
   if (AllLetters(disk_name, false)) {
     ConvertInto(disk_name, converted);
-    add(NameOrigin::kDos, std::string_view(converted, length), CodePage::kWindows1251);
+    add(NameOrigin::kDos, std::string_view(converted, disk_name.size()), CodePage::kWindows1251);
   }
   if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, disk_name, CodePage::kDos866);
   for (const CodePage code_page : kOtherRawReadings) {
     add(NameOrigin::kNone, disk_name, code_page);
   }
-  const std::u16string_view windows_text = candidates[0].text;
 
   // A reading that costs this much more than the cheapest so far can neither
   // win nor come close enough to the winner to leave it in doubt (the widest
@@ -173,7 +176,7 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   // other readings are soon known to be worse.
   int ceiling = std::numeric_limits<int>::max();
   const auto score = [&](RawCandidate& candidate) {
-    candidate.reading = ReadText(candidate.text, ceiling);
+    candidate.reading = ReadBytes(candidate.bytes, candidate.code_page, ceiling);
     if (candidate.reading.cost < ceiling - 2 * kMargin) {
       ceiling = candidate.reading.cost + 2 * kMargin;
     }
@@ -190,13 +193,24 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   }
   const RawCandidate& winner = candidates[best];
   if (winner.origin == NameOrigin::kNone || !Persuades(winner.reading)) return {};
+  // The winner's text, written out on the stack where the name's converted
+  // bytes are; a longer text on the heap.
+  std::array<char16_t, kLongestName> local_text;
+  std::u16string heap_text;
+  char16_t* text = local_text.data();
+  if (disk_name.size() > kLongestName) {
+    heap_text.resize(disk_name.size());
+    text = heap_text.data();
+  }
+  ReadInto(winner.bytes, winner.code_page, text);
+  const std::u16string_view winner_text(text, disk_name.size());
   if (winner.origin == NameOrigin::kWindows) {
     // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
     // its signs as capitals: a Windows reading that rests on either is left.
     if (winner.reading.capitals_only || winner.reading.misplaced_signs > 0) return {};
     // 0x98 is undefined in Windows-1251: such a name has no text to keep.
-    if (winner.text.find(u'\u0098') != std::u16string_view::npos) return {};
-  } else if (IsCyrillicText(windows_text)) {
+    if (winner_text.find(u'\u0098') != std::u16string_view::npos) return {};
+  } else if (IsCyrillicText(disk_name, CodePage::kWindows1251)) {
     // Letters А-я in Windows-1251, which a Russian DOS reading turns into р-я.
     return {};
   }
@@ -204,14 +218,20 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   // text through another code page only confirms it. Windows-1251 shares its
   // letters with KOI8 (in other places, case swapped) and Mac Cyrillic (whose
   // capitals are its signs): its reading must win by far.
+  const auto reads_as_winner = [&](const RawCandidate& candidate) {
+    for (std::size_t i = 0; i < winner_text.size(); ++i) {
+      if (candidate.CharacterAt(i) != winner_text[i]) return false;
+    }
+    return true;
+  };
   for (std::size_t i = 0; i < count; ++i) {
-    if (candidates[i].text == winner.text) continue;
+    if (reads_as_winner(candidates[i])) continue;
     const bool far =
         winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3;
     const int margin = far ? 2 * kMargin : kMargin;
     if (candidates[i].reading.cost - winner.reading.cost < margin) return {};
   }
-  return {winner.origin, EncodeUtf8(winner.text)};
+  return {winner.origin, EncodeUtf8(winner_text)};
 }
 
 bool IsAscii(std::string_view name) {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <concepts>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
+#include "CodePages.h"
 #include "NameModelTables.h"
 
 namespace conversion {
@@ -117,28 +117,56 @@ CharacterClass Classify(char16_t character) {
 }
 
 // The character classes, and the model's costs decoded from their levels,
-// made once.
+// made once; and each code page's characters with their classes, so that a
+// name's bytes are read through a code page with one lookup a byte.
 struct Tables {
   std::array<CharacterClass, kClassified> classes;
   std::array<std::uint8_t, kCyrillicSymbols * kCyrillicSymbols * kCyrillicSymbols> cyrillic;
   std::array<std::uint8_t, kLatinSymbols * kLatinSymbols> latin;
+  std::array<std::array<char16_t, 256>, kCodePageCount> page_characters;
+  std::array<std::array<CharacterClass, 256>, kCodePageCount> page_classes;
 };
 
-std::uint8_t LevelCost(char level) {
-  const char* found = std::strchr(name_model::kCostLevels, level);
-  assert(found != nullptr && level != '\0' && "the tables hold cost levels only");
-  return static_cast<std::uint8_t>(found - name_model::kCostLevels);
-}
+// Each cost level's character, decoded: the trigram table alone holds tens of
+// thousands of them, looked up once each when the tables are made.
+class LevelCosts {
+ public:
+  LevelCosts() {
+    costs_.fill(kNoLevel);
+    for (std::size_t i = 0; name_model::kCostLevels[i] != '\0'; ++i) {
+      costs_[static_cast<unsigned char>(name_model::kCostLevels[i])] = static_cast<std::uint8_t>(i);
+    }
+  }
+
+  std::uint8_t operator()(char level) const {
+    const std::uint8_t cost = costs_[static_cast<unsigned char>(level)];
+    assert(cost != kNoLevel && "the tables hold cost levels only");
+    return cost;
+  }
+
+ private:
+  static constexpr std::uint8_t kNoLevel = 0xFF;
+  std::array<std::uint8_t, 256> costs_;
+};
 
 Tables MakeTables() {
   Tables tables;
   for (std::size_t i = 0; i < kClassified; ++i)
     tables.classes[i] = Classify(static_cast<char16_t>(i));
+  const LevelCosts level_cost;
   for (std::size_t i = 0; i < tables.cyrillic.size(); ++i) {
-    tables.cyrillic[i] = LevelCost(name_model::kCyrillicTrigrams[i]);
+    tables.cyrillic[i] = level_cost(name_model::kCyrillicTrigrams[i]);
   }
   for (std::size_t i = 0; i < tables.latin.size(); ++i) {
-    tables.latin[i] = LevelCost(name_model::kLatinBigrams[i]);
+    tables.latin[i] = level_cost(name_model::kLatinBigrams[i]);
+  }
+  for (std::size_t page = 0; page < kCodePageCount; ++page) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      const char16_t character =
+          CharacterOf(static_cast<CodePage>(page), static_cast<unsigned char>(byte));
+      tables.page_characters[page][byte] = character;
+      tables.page_classes[page][byte] = tables.classes[character];
+    }
   }
   return tables;
 }
@@ -148,31 +176,66 @@ const Tables& TheTables() {
   return tables;
 }
 
-CharacterClass ClassOf(const Tables& tables, char16_t character) {
-  if (character < kClassified) return tables.classes[character];
-  return Classify(character);
-}
-
 bool IsLetter(Kind kind) {
   return kind == Kind::kCyrillic || kind == Kind::kLatin || kind == Kind::kOtherLetter;
 }
 
-// A text with the class of each of its characters.
-struct ClassedText {
-  std::u16string_view text;
-  const CharacterClass* classes;
-
-  Kind KindAt(std::size_t i) const { return classes[i].kind; }
+// A text as the reading sees it: its characters and their classes. Text is
+// Utf16Text or PageText below.
+template <typename Text>
+concept ReadableText = requires(const Text& text, std::size_t i) {
+  { text.size() } -> std::same_as<std::size_t>;
+  { text[i] } -> std::same_as<char16_t>;
+  { text.ClassAt(i) } -> std::same_as<CharacterClass>;
 };
 
-// Scores the run of letters text[begin, end) into reading.
-void ReadRun(const Tables& tables, const ClassedText& text, std::size_t begin, std::size_t end,
-             TextReading& reading) {
+// Characters as they are.
+class Utf16Text {
+ public:
+  Utf16Text(const Tables& tables, std::u16string_view text) : tables_(tables), text_(text) {}
+
+  std::size_t size() const { return text_.size(); }
+  char16_t operator[](std::size_t i) const { return text_[i]; }
+  CharacterClass ClassAt(std::size_t i) const {
+    const char16_t character = text_[i];
+    return character < kClassified ? tables_.classes[character] : Classify(character);
+  }
+
+ private:
+  const Tables& tables_;
+  std::u16string_view text_;
+};
+
+// Bytes as a code page reads them.
+class PageText {
+ public:
+  PageText(const Tables& tables, std::string_view bytes, CodePage code_page)
+      : characters_(tables.page_characters[static_cast<std::size_t>(code_page)].data()),
+        classes_(tables.page_classes[static_cast<std::size_t>(code_page)].data()),
+        bytes_(bytes) {}
+
+  std::size_t size() const { return bytes_.size(); }
+  char16_t operator[](std::size_t i) const { return characters_[ByteAt(i)]; }
+  CharacterClass ClassAt(std::size_t i) const { return classes_[ByteAt(i)]; }
+
+ private:
+  unsigned char ByteAt(std::size_t i) const { return static_cast<unsigned char>(bytes_[i]); }
+
+  const char16_t* characters_;
+  const CharacterClass* classes_;
+  std::string_view bytes_;
+};
+
+// Scores the run of letters text[begin, end) into reading, and stops once its
+// cost reaches ceiling.
+template <ReadableText Text>
+void ReadRun(const Tables& tables, const Text& text, std::size_t begin, std::size_t end,
+             int ceiling, TextReading& reading) {
   bool cyrillic = false, latin = false, other = false;
   int case_changes = 0, upper = 0;
   bool previous_upper = false;
   for (std::size_t i = begin; i < end; ++i) {
-    const CharacterClass& c = text.classes[i];
+    const CharacterClass c = text.ClassAt(i);
     cyrillic |= c.kind == Kind::kCyrillic;
     latin |= c.kind == Kind::kLatin;
     other |= c.kind == Kind::kOtherLetter;
@@ -185,7 +248,7 @@ void ReadRun(const Tables& tables, const ClassedText& text, std::size_t begin, s
   if (cyrillic && !latin && length > 1 && upper != length) reading.capitals_only = false;
   if (upper == length && length > 1) {
     reading.cost += kUpperCaseCost;
-  } else if (upper == 1 && text.classes[begin].upper) {
+  } else if (upper == 1 && text.ClassAt(begin).upper) {
     reading.cost += kCapitalisedCost;
   } else if (upper > 0) {
     reading.cost += kCaseChangeCost * (case_changes > 0 ? case_changes : 1);
@@ -194,13 +257,16 @@ void ReadRun(const Tables& tables, const ClassedText& text, std::size_t begin, s
     reading.cost += kMixedScriptCost * length;
     return;
   }
+  // Every letter's cost adds to the run's, so that once the ceiling is
+  // reached the rest of the run cannot bring it back below.
   int cost = 0;
   if (cyrillic) {
     constexpr std::size_t kBoundary = kCyrillicSymbols - 1;
     std::size_t first = kBoundary, second = kBoundary;
     for (std::size_t i = begin; i <= end; ++i) {
-      const std::size_t next = i < end ? text.classes[i].symbol : kBoundary;
+      const std::size_t next = i < end ? text.ClassAt(i).symbol : kBoundary;
       cost += tables.cyrillic[(first * kCyrillicSymbols + second) * kCyrillicSymbols + next];
+      if (reading.cost + cost >= ceiling) break;
       first = second, second = next;
     }
     reading.cyrillic_evidence += kNoWordCost * (length + 1) - cost;
@@ -209,76 +275,67 @@ void ReadRun(const Tables& tables, const ClassedText& text, std::size_t begin, s
     constexpr std::size_t kBoundary = kLatinSymbols - 1;
     std::size_t previous = kBoundary;
     for (std::size_t i = begin; i <= end; ++i) {
-      const std::size_t next = i < end ? text.classes[i].symbol : kBoundary;
+      const std::size_t next = i < end ? text.ClassAt(i).symbol : kBoundary;
       cost += tables.latin[previous * kLatinSymbols + next];
+      if (reading.cost + cost >= ceiling) break;
       previous = next;
     }
   }
   reading.cost += cost;
 }
 
+// Where character first stands in text[begin, end); end when nowhere.
+template <ReadableText Text>
+std::size_t Find(const Text& text, char16_t character, std::size_t begin, std::size_t end) {
+  while (begin < end && text[begin] != character) ++begin;
+  return begin;
+}
+
 // What the sign text[i] costs beyond its kind for where it stands: signs stand
 // between words, one at a time. Before a letter, only an opening quote that
 // the name closes again, or an apostrophe, is at home.
-int PlacementCost(const ClassedText& classed, std::size_t i) {
-  const std::u16string_view text = classed.text;
+template <ReadableText Text>
+int PlacementCost(const Text& text, std::size_t i) {
+  const char16_t sign = text[i];
   int cost = 0;
-  const bool after_letter = i > 0 && IsLetter(classed.KindAt(i - 1));
-  const bool before_letter = i + 1 < text.size() && IsLetter(classed.KindAt(i + 1));
-  if (i > 0 && classed.KindAt(i - 1) >= Kind::kTypedSign) cost += kSignAfterSignCost;
-  if (text[i] == u'”' || text[i] == u'»') {
+  const bool after_letter = i > 0 && IsLetter(text.ClassAt(i - 1).kind);
+  const bool before_letter = i + 1 < text.size() && IsLetter(text.ClassAt(i + 1).kind);
+  if (i > 0 && text.ClassAt(i - 1).kind >= Kind::kTypedSign) cost += kSignAfterSignCost;
+  if (sign == u'”' || sign == u'»') {
     // A closing quote the name never opened is some other character's reading.
-    const std::u16string_view opening = text[i] == u'”' ? u"“" : u"«";
-    if (text.substr(0, i).find(opening) == std::u16string_view::npos) {
-      return cost + kSignInWordCost;
-    }
+    const char16_t opening = sign == u'”' ? u'“' : u'«';
+    if (Find(text, opening, 0, i) == i) return cost + kSignInWordCost;
   }
-  if (text[i] == u'’' || !before_letter) return cost;
+  if (sign == u'’' || !before_letter) return cost;
   if (after_letter) return cost + kSignInWordCost;
   constexpr std::u16string_view kOpening = u"«„“‘";
   constexpr std::u16string_view kClosing = u"»“”’";
-  const std::size_t opening = kOpening.find(text[i]);
+  const std::size_t opening = kOpening.find(sign);
   if (opening != std::u16string_view::npos &&
-      text.find(kClosing[opening], i + 1) != std::u16string_view::npos) {
+      Find(text, kClosing[opening], i + 1, text.size()) != text.size()) {
     return cost;
   }
   return cost + kSignInWordCost;
 }
 
-}  // namespace
-
-TextReading ReadText(std::u16string_view text, int ceiling) {
-  const Tables& tables = TheTables();
-  // A name has at most 255 characters; a longer text classes on the heap.
-  std::array<CharacterClass, 256> local;
-  std::vector<CharacterClass> heap;
-  CharacterClass* classes = local.data();
-  if (text.size() > local.size()) {
-    heap.resize(text.size());
-    classes = heap.data();
-  }
-  // Classed one character ahead of the reading, which looks one ahead: a
-  // reading stopped at its ceiling classes no more of the text.
-  if (!text.empty()) classes[0] = ClassOf(tables, text[0]);
-  const ClassedText classed{text, classes};
-
+template <ReadableText Text>
+TextReading Read(const Tables& tables, const Text& text, int ceiling) {
   TextReading reading;
   std::size_t run_begin = 0;
   bool in_run = false;
   for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i + 1 < text.size()) classes[i + 1] = ClassOf(tables, text[i + 1]);
-    const Kind kind = i < text.size() ? classes[i].kind : Kind::kNeutral;
+    const Kind kind = i < text.size() ? text.ClassAt(i).kind : Kind::kNeutral;
     if (IsLetter(kind)) {
       if (!in_run) run_begin = i, in_run = true;
       continue;
     }
     if (in_run) {
-      ReadRun(tables, classed, run_begin, i, reading);
+      ReadRun(tables, text, run_begin, i, ceiling, reading);
       in_run = false;
       if (reading.cost >= ceiling) break;
     }
     if (kind >= Kind::kTypedSign) {
-      const int placement = PlacementCost(classed, i);
+      const int placement = PlacementCost(text, i);
       reading.cost += placement;
       reading.misplaced_signs += placement >= kSignInWordCost;
     }
@@ -301,6 +358,18 @@ TextReading ReadText(std::u16string_view text, int ceiling) {
     if (reading.cost >= ceiling) break;
   }
   return reading;
+}
+
+}  // namespace
+
+TextReading ReadText(std::u16string_view text, int ceiling) {
+  const Tables& tables = TheTables();
+  return Read(tables, Utf16Text(tables, text), ceiling);
+}
+
+TextReading ReadBytes(std::string_view bytes, CodePage code_page, int ceiling) {
+  const Tables& tables = TheTables();
+  return Read(tables, PageText(tables, bytes, code_page), ceiling);
 }
 
 }  // namespace conversion

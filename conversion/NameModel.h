@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "CodePages.h"
+
 namespace conversion {
 
 struct TextReading {
@@ -26,5 +28,10 @@ struct TextReading {
 // rest of the text is not read: the reading then costs at least ceiling, and
 // says nothing else that holds for the whole text.
 TextReading ReadText(std::u16string_view text, int ceiling = std::numeric_limits<int>::max());
+
+// Judges bytes as code_page reads them, as ReadText judges that text, without
+// writing the text out: a name is read through every code page it may be in.
+TextReading ReadBytes(std::string_view bytes, CodePage code_page,
+                      int ceiling = std::numeric_limits<int>::max());
 
 }  // namespace conversion

@@ -26,7 +26,8 @@ void ExpectSame(const TextReading& a, const TextReading& b) {
 }
 
 // Random names of letters, digits, spaces, dots and bytes above ASCII, read
-// through every code page, each judged whole and under ceilings around its cost.
+// through every code page, each judged whole and under ceilings around its
+// cost, as text and as bytes read where they lie.
 TEST(NameModelTest, ACeilingStopsOnlyAReadingThatReachesIt) {
   std::mt19937 random(20261216);
   const std::string ascii = "abcXYZ019 ._-()";
@@ -39,14 +40,17 @@ TEST(NameModelTest, ACeilingStopsOnlyAReadingThatReachesIt) {
     for (const CodePage code_page : kCodePages) {
       const std::u16string text = ReadThrough(bytes, code_page);
       const TextReading whole = ReadText(text);
+      ExpectSame(ReadBytes(bytes, code_page), whole);
       for (const int ceiling : {0, 1, whole.cost / 2, whole.cost, whole.cost + 1, whole.cost * 2}) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", ceiling " << ceiling);
-        const TextReading stopped = ReadText(text, ceiling);
-        if (whole.cost < ceiling) {
-          ExpectSame(stopped, whole);
-        } else {
-          EXPECT_GE(stopped.cost, ceiling);
-          EXPECT_LE(stopped.cost, whole.cost);
+        for (const TextReading& stopped :
+             {ReadText(text, ceiling), ReadBytes(bytes, code_page, ceiling)}) {
+          if (whole.cost < ceiling) {
+            ExpectSame(stopped, whole);
+          } else {
+            EXPECT_GE(stopped.cost, ceiling);
+            EXPECT_LE(stopped.cost, whole.cost);
+          }
         }
       }
     }
