@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "CodePages.h"
 #include "NameMapping.h"
@@ -131,17 +132,27 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
   return {best->origin, EncodeUtf8(best->text)};
 }
 
-NameVerdict JudgeRaw(std::string_view disk_name) {
-  // The byte rule's bytes, for the Bulgarian DOS reading: on the stack for any
-  // name a Linux folder holds, on the heap for a longer text.
-  constexpr std::size_t kLongestName = 255;
-  std::array<char, kLongestName> local_converted;
-  std::string heap_converted;
-  char* converted = local_converted.data();
-  if (disk_name.size() > kLongestName) {
-    heap_converted.resize(disk_name.size());
-    converted = heap_converted.data();
+// Room for size elements made from a name: on the stack for any name a Linux
+// folder holds, on the heap for a longer text.
+template <typename T>
+class NameBuffer {
+ public:
+  explicit NameBuffer(std::size_t size) : size_(size) {
+    if (size_ > kLongestName) heap_.resize(size_);
   }
+
+  T* data() { return size_ > kLongestName ? heap_.data() : local_.data(); }
+
+ private:
+  static constexpr std::size_t kLongestName = 255;
+  std::size_t size_;
+  std::array<T, kLongestName> local_;
+  std::vector<T> heap_;
+};
+
+NameVerdict JudgeRaw(std::string_view disk_name) {
+  const std::size_t length = disk_name.size();
+  NameBuffer<char> converted(length);  // the byte rule's, for the Bulgarian DOS reading
   // Each reading is of bytes through a code page, one character a byte, read
   // where it lies: only the winner's text is ever written out.
   struct RawCandidate {
@@ -161,8 +172,8 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   };
   add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
   if (AllLetters(disk_name, false)) {
-    ConvertInto(disk_name, converted);
-    add(NameOrigin::kDos, std::string_view(converted, disk_name.size()), CodePage::kWindows1251);
+    ConvertInto(disk_name, converted.data());
+    add(NameOrigin::kDos, std::string_view(converted.data(), length), CodePage::kWindows1251);
   }
   if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, disk_name, CodePage::kDos866);
   for (const CodePage code_page : kOtherRawReadings) {
@@ -193,17 +204,9 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   }
   const RawCandidate& winner = candidates[best];
   if (winner.origin == NameOrigin::kNone || !Persuades(winner.reading)) return {};
-  // The winner's text, written out on the stack where the name's converted
-  // bytes are; a longer text on the heap.
-  std::array<char16_t, kLongestName> local_text;
-  std::u16string heap_text;
-  char16_t* text = local_text.data();
-  if (disk_name.size() > kLongestName) {
-    heap_text.resize(disk_name.size());
-    text = heap_text.data();
-  }
-  ReadInto(winner.bytes, winner.code_page, text);
-  const std::u16string_view winner_text(text, disk_name.size());
+  NameBuffer<char16_t> text(length);
+  ReadInto(winner.bytes, winner.code_page, text.data());
+  const std::u16string_view winner_text(text.data(), length);
   if (winner.origin == NameOrigin::kWindows) {
     // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
     // its signs as capitals: a Windows reading that rests on either is left.

@@ -180,8 +180,8 @@ bool IsLetter(Kind kind) {
   return kind == Kind::kCyrillic || kind == Kind::kLatin || kind == Kind::kOtherLetter;
 }
 
-// A text as the reading sees it: its characters and their classes. Text is
-// Utf16Text or PageText below.
+// What a reading asks of a text: its length, its characters and their classes.
+// Utf16Text and PageText below are the two kinds of text read.
 template <typename Text>
 concept ReadableText = requires(const Text& text, std::size_t i) {
   { text.size() } -> std::same_as<std::size_t>;
