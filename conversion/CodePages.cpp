@@ -22,6 +22,7 @@ constexpr std::array<const UpperHalf*, 9> kUpperHalves = {
     &code_page_tables::kIso8859_5,   &code_page_tables::kMacCyrillic,
     &code_page_tables::kWindows1252,
 };
+static_assert(kUpperHalves.size() == kCodePageCount, "one upper half for each code page");
 
 // Every code page's upper half reads as characters below U+2600 (signs, box
 // drawing and blocks included): one byte per character of that range, 0 where

@@ -21,6 +21,7 @@ enum class CodePage {
   kWindows1252,  // Windows Western, Latin-1's letters and more
 };
 
+// How many code pages there are, for tables with one entry each.
 inline constexpr std::size_t kCodePageCount = static_cast<std::size_t>(CodePage::kWindows1252) + 1;
 
 // The character byte stands for in code_page; ASCII stands for itself. A byte
