@@ -74,7 +74,11 @@ static_assert(EveryCharacterIndexed(), "an upper half reads as a character outsi
 }  // namespace
 
 char16_t CharacterOf(CodePage code_page, unsigned char byte) {
-  return kWholePages[static_cast<int>(code_page)][byte];
+  return CharactersOf(code_page)[byte];
+}
+
+const char16_t* CharactersOf(CodePage code_page) {
+  return kWholePages[static_cast<int>(code_page)].data();
 }
 
 std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character) {

@@ -29,6 +29,9 @@ inline constexpr std::size_t kCodePageCount = static_cast<std::size_t>(CodePage:
 // Windows reads it.
 char16_t CharacterOf(CodePage code_page, unsigned char byte);
 
+// The 256 characters the bytes 0x00-0xFF stand for in code_page, in byte order.
+const char16_t* CharactersOf(CodePage code_page);
+
 // The byte that stands for character in code_page; nothing when none does.
 std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character);
 

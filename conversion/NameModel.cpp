@@ -117,13 +117,12 @@ CharacterClass Classify(char16_t character) {
 }
 
 // The character classes, and the model's costs decoded from their levels,
-// made once; and each code page's characters with their classes, so that a
+// made once; and the classes of each code page's characters, so that a
 // name's bytes are read through a code page with one lookup a byte.
 struct Tables {
   std::array<CharacterClass, kClassified> classes;
   std::array<std::uint8_t, kCyrillicSymbols * kCyrillicSymbols * kCyrillicSymbols> cyrillic;
   std::array<std::uint8_t, kLatinSymbols * kLatinSymbols> latin;
-  std::array<std::array<char16_t, 256>, kCodePageCount> page_characters;
   std::array<std::array<CharacterClass, 256>, kCodePageCount> page_classes;
 };
 
@@ -161,11 +160,9 @@ Tables MakeTables() {
     tables.latin[i] = level_cost(name_model::kLatinBigrams[i]);
   }
   for (std::size_t page = 0; page < kCodePageCount; ++page) {
+    const char16_t* characters = CharactersOf(static_cast<CodePage>(page));
     for (std::size_t byte = 0; byte < 256; ++byte) {
-      const char16_t character =
-          CharacterOf(static_cast<CodePage>(page), static_cast<unsigned char>(byte));
-      tables.page_characters[page][byte] = character;
-      tables.page_classes[page][byte] = tables.classes[character];
+      tables.page_classes[page][byte] = tables.classes[characters[byte]];
     }
   }
   return tables;
@@ -210,7 +207,7 @@ class Utf16Text {
 class PageText {
  public:
   PageText(const Tables& tables, std::string_view bytes, CodePage code_page)
-      : characters_(tables.page_characters[static_cast<std::size_t>(code_page)].data()),
+      : characters_(CharactersOf(code_page)),
         classes_(tables.page_classes[static_cast<std::size_t>(code_page)].data()),
         bytes_(bytes) {}
 
