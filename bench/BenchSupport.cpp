@@ -83,6 +83,14 @@ void LegacyFolder::BareConversion(bool lookup) const {
   }
 }
 
+int LegacyFolder::BareListing() const {
+  int count = 0;
+  DIR* dir = opendir(path_.c_str());
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
 void LegacyFolder::Restore() const {
   for (const auto& [legacy, converted] : converted_) {
     renameat2(fd_, converted.c_str(), fd_, legacy.c_str(), RENAME_NOREPLACE);
@@ -113,6 +121,16 @@ void TimeRunBesideBareLoops(benchmark::State& state, const LegacyFolder& folder,
   const auto average = benchmark::Counter::kAvgIterations;
   state.counters["bare_ms"] = benchmark::Counter(bare_ms, average);
   state.counters["lookup_ms"] = benchmark::Counter(lookup_ms, average);
+}
+
+void TimeListingBesideBareListing(benchmark::State& state, const LegacyFolder& folder,
+                                  const std::function<void()>& list) {
+  double readdir_ms = 0;
+  for (auto _ : state) {
+    readdir_ms += MillisecondsOf([&] { benchmark::DoNotOptimize(folder.BareListing()); });
+    state.SetIterationTime(MillisecondsOf(list) / 1000);
+  }
+  state.counters["readdir_ms"] = benchmark::Counter(readdir_ms, benchmark::Counter::kAvgIterations);
 }
 
 long PeakKilobytes() {

@@ -40,6 +40,10 @@ class LegacyFolder {
   // fstatat a file the run makes before renaming it.
   void BareConversion(bool lookup) const;
 
+  // One readdir pass, the least listing the folder can cost; the number of
+  // entries it read.
+  int BareListing() const;
+
   // Puts every file back under its legacy name.
   void Restore() const;
 
@@ -58,6 +62,12 @@ LegacyFolder& FolderOf(int file_count);
 // restored after each. For benchmarks registered with UseManualTime.
 void TimeRunBesideBareLoops(benchmark::State& state, const LegacyFolder& folder,
                             const std::function<void()>& prepare, const std::function<void()>& run);
+
+// The body of a listing benchmark: in each iteration, times list as the
+// iteration's time, with a bare readdir pass of the folder timed before it
+// into the counter readdir_ms. For benchmarks registered with UseManualTime.
+void TimeListingBesideBareListing(benchmark::State& state, const LegacyFolder& folder,
+                                  const std::function<void()>& list);
 
 // Peak resident memory of this process so far, in KiB.
 long PeakKilobytes();

@@ -58,7 +58,7 @@ void BM_WindowBrowse(benchmark::State& state) {
   platform::PosixFileSystem files;
   TfmMain window(files, platform::SystemNameRule());
   window.Show();
-  for (auto _ : state) BrowseTo(window, folder.Text());
+  bench::TimeListingBesideBareListing(state, folder, [&] { BrowseTo(window, folder.Text()); });
 }
 
 // Convert, timed, with the bare loops timed beside it in every iteration.
@@ -131,7 +131,8 @@ void RegisterWindowBenchmarks() {
   for (const int size : kFolderSizes) {
     benchmark::RegisterBenchmark("BM_WindowBrowse", BM_WindowBrowse)
         ->Arg(size)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("BM_WindowRun", BM_WindowRun)
         ->Arg(size)
         ->Unit(benchmark::kMillisecond)
@@ -168,19 +169,22 @@ void WriteFigures(bench::RecordingReporter& reporter, const std::string& figures
   auto& run = reporter.figures["BM_WindowRun/100000"];
   if (!run.empty()) std::fprintf(figures, "window_run_ratio %.3f\n", run["ms"] / run["lookup_ms"]);
   auto& browse = reporter.figures["BM_WindowBrowse/1000000"];
-  if (!browse.empty()) std::fprintf(figures, "window_browse_ms %.1f\n", browse["ms"]);
+  if (!browse.empty()) {
+    std::fprintf(figures, "window_browse_ms %.1f\n", browse["ms"]);
+    std::fprintf(figures, "window_browse_readdir_ms %.1f\n", browse["readdir_ms"]);
+  }
   // Measured by the summary where it timed a million files, else here.
   auto& peak = reporter.figures["peak/1000000"];
-  const double peak_kib = !peak.empty() ? peak["kib"]
-                                        : static_cast<double>(bench::PeakKilobytesOfChild(
-                                              "--peak-window 1000000"));
+  const double peak_kib =
+      !peak.empty() ? peak["kib"]
+                    : static_cast<double>(bench::PeakKilobytesOfChild("--peak-window 1000000"));
   std::fprintf(figures, "window_peak_kib %.0f\n", peak_kib);
   std::fclose(figures);
 }
 
 void PrintSummary(bench::RecordingReporter& reporter) {
-  std::printf("\n%8s %10s %9s %9s %9s %9s %9s %11s\n", "files", "browse ms", "bare ms", "+lookup",
-              "run ms", "run/bare", "run/+lkp", "peak KiB");
+  std::printf("\n%8s %10s %10s %9s %9s %9s %9s %9s %11s\n", "files", "browse ms", "readdir ms",
+              "bare ms", "+lookup", "run ms", "run/bare", "run/+lkp", "peak KiB");
   for (const int count : kFolderSizes) {
     const std::string args = std::to_string(count);
     auto& browse = reporter.figures["BM_WindowBrowse/" + args];
@@ -188,16 +192,16 @@ void PrintSummary(bench::RecordingReporter& reporter) {
     if (browse.empty() || run.empty()) continue;
     const long peak = bench::PeakKilobytesOfChild("--peak-window " + args);
     reporter.figures["peak/" + args]["kib"] = static_cast<double>(peak);
-    std::printf("%8d %10.1f %9.1f %9.1f %9.1f %9.2f %9.2f %11ld\n", count, browse["ms"],
-                run["bare_ms"], run["lookup_ms"], run["ms"], run["ms"] / run["bare_ms"],
-                run["ms"] / run["lookup_ms"], peak);
+    std::printf("%8d %10.1f %10.1f %9.1f %9.1f %9.1f %9.2f %9.2f %11ld\n", count, browse["ms"],
+                browse["readdir_ms"], run["bare_ms"], run["lookup_ms"], run["ms"],
+                run["ms"] / run["bare_ms"], run["ms"] / run["lookup_ms"], peak);
   }
   std::printf(
-      "browse: Browse listing the folder into the window; run: Convert through the window,\n"
-      "median of %d (one run at a million files); bare: one readdir pass and a renameat2\n"
-      "a file in readdir order, timed\n"
-      "beside it; +lookup: and an fstatat a file. peak: a fresh process whose window lists\n"
-      "the folder and converts it; the window alone peaks at %ld KiB.\n",
+      "browse: Browse listing the folder into the window; readdir: one bare readdir pass\n"
+      "of the folder, timed beside it. run: Convert through the window, median of %d (one\n"
+      "run at a million files); bare: one readdir pass and a renameat2 a file in readdir\n"
+      "order, timed beside it; +lookup: and an fstatat a file. peak: a fresh process whose\n"
+      "window lists the folder and converts it; the window alone peaks at %ld KiB.\n",
       kRepetitions, bench::PeakKilobytesOfChild("--peak-window 0"));
 }
 
