@@ -2,6 +2,7 @@
 // the form's fixed layout asks; the progress bar and the bevel are drawn here.
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <QTimer>
 #include <algorithm>
 
 #include "Accessibility.h"
@@ -35,13 +37,16 @@ QColor ColorOf(TColor color, const QPalette& palette) {
 }
 
 // The progress bar's view. It is drawn when its drawn length changes and no
-// oftener, which keeps a step a file cheap on a folder of many files; screen
-// readers hear of its value a tenth of the way at a time, since an event a
-// file floods them (a reader drops what it is sent past a hundred waiting
-// events, the end of the run with them).
+// oftener, and then at most every kRedrawEveryMs, which keeps a step a file
+// cheap on a folder of many files; screen readers hear of its value a tenth
+// of the way at a time, since an event a file floods them (a reader drops
+// what it is sent past a hundred waiting events, the end of the run with them).
 class ProgressWidget final : public QProgressBar {
  public:
-  using QProgressBar::QProgressBar;
+  explicit ProgressWidget(QWidget* parent) : QProgressBar(parent) {
+    redraw_.setSingleShot(true);
+    connect(&redraw_, &QTimer::timeout, this, [this] { Draw(); });
+  }
 
   void Show(int minimum, int maximum, int position) {
     // An empty range would make Qt's bar an endless busy animation; show it empty.
@@ -57,7 +62,7 @@ class ProgressWidget final : public QProgressBar {
     }
     if (const int length = part(width()); length != shown_length_) {
       shown_length_ = length;
-      update();
+      Redraw();
     }
     // Told as the run passes each tenth; going back to the start is no news.
     const int tenth = part(10);
@@ -80,6 +85,28 @@ class ProgressWidget final : public QProgressBar {
   }
 
  private:
+  // The bar is drawn at once, or when kRedrawEveryMs has passed since it was
+  // last drawn, rather than through update(): during a run the repaint that
+  // update() posts waits for the window system's input to be handled, and
+  // until then each time the run hands over the program's queued calls, Qt
+  // wakes its event loop with a system call, one an entry.
+  static constexpr int kRedrawEveryMs = 10;
+
+  void Redraw() {
+    if (!drawn_.isValid() || drawn_.hasExpired(kRedrawEveryMs)) {
+      Draw();
+    } else if (!redraw_.isActive()) {
+      redraw_.start(kRedrawEveryMs - static_cast<int>(drawn_.elapsed()));
+    }
+  }
+  void Draw() {
+    redraw_.stop();
+    repaint();
+    drawn_.start();
+  }
+
+  QTimer redraw_;
+  QElapsedTimer drawn_;
   int position_ = 0;
   int shown_length_ = -1;  // in pixels
   int spoken_tenth_ = 0;   // of the way, as screen readers last heard it
