@@ -38,8 +38,8 @@ def main(path):
          "<= 0.06 s", worst("job_user_beyond_s"), lambda v: v <= 0.06),
         ("window run / (bare + lookup), 100k", each("window_run_ratio", "{:.2f}x"), "<= 1.10x",
          worst("window_run_ratio"), lambda v: v <= 1.10),
-        # Listing a million entries costs this machine's readdir alone anything
-        # from 0.2 s to 0.6 s, from one day to the next: its time is set beside it.
+        # Reading a million entries alone has cost this machine from under 0.3 s
+        # to 0.6 s, from one day to the next: that time is set beside Browse's.
         ("Browse, 1M, through the window (a bare readdir pass: "
          + each("window_browse_readdir_ms", "{:.0f}") + " ms)",
          each("window_browse_ms", "{:.0f} ms"), "<= 500 ms", worst("window_browse_ms"),
