@@ -23,6 +23,10 @@ using namespace std::string_view_literals;
 // from the word lists, where no modern name may change.
 constexpr int kMargin = 16;
 constexpr int kMinEvidence = 6;
+// Words give the model this many half bits a letter or more, in one case or
+// capitalised; letters of another script read as Cyrillic give far less, and
+// change case inside words.
+constexpr int kMinEvidencePerLetter = 3;
 // Two readings of other words this close leave a UTF-8 name in doubt: ¥½¿
 // is Эли through CP437 and юли through CP850.
 constexpr int kDoubt = 12;
@@ -43,14 +47,16 @@ struct Candidate {
   TextReading reading;
 };
 
-// Whether bytes can be a DOS name: every byte above ASCII a letter. MIK keeps
-// its letters in 0x80-0xBF; CP866 keeps А-п in 0x80-0xAF, р-я in 0xE0-0xEF
-// and Ё, ё, Є, є, Ї, ї, Ў, ў after them. Their other bytes draw boxes.
+// Whether bytes can be a DOS name: every byte above ASCII a letter, or in
+// Russian DOS a sign people typed. MIK keeps its letters in 0x80-0xBF; CP866
+// keeps А-п in 0x80-0xAF, р-я in 0xE0-0xEF, Ё, ё, Є, є, Ї, ї, Ў, ў after them
+// and then °, ∙, ·, √, №, ¤, ■ and the no-break space. Their other bytes draw
+// boxes.
 bool AllLetters(std::string_view bytes, bool russian) {
   for (const char byte : bytes) {
     const auto value = static_cast<unsigned char>(byte);
     if (value < 0x80) continue;
-    const bool letter = russian ? value <= 0xAF || (value >= 0xE0 && value <= 0xF7) : value <= 0xBF;
+    const bool letter = russian ? value <= 0xAF || value >= 0xE0 : value <= 0xBF;
     if (!letter) return false;
   }
   return true;
@@ -80,56 +86,146 @@ bool Persuades(const TextReading& reading) {
   return reading.cyrillic_evidence >= kMinEvidence && reading.longest_cyrillic_word >= 3;
 }
 
-// ASCII, or a letter of Bulgarian, Russian or Ukrainian.
-bool IsCyrillicCharacter(char16_t character) {
-  return character < 0x80 || (character >= u'А' && character <= u'я') ||
-         u"ЁёІіЇїЄєҐґ"sv.find(character) != std::u16string_view::npos;
+// What a character of a name is, as far as telling text from a DOS reading goes.
+enum class Script { kAscii, kCyrillic, kLatin, kOther, kSign };
+
+Script ScriptOf(char16_t c) {
+  if (c < 0x80) return Script::kAscii;
+  if (c >= 0x400 && c <= 0x52F) return Script::kCyrillic;
+  if ((c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7)) return Script::kLatin;
+  const bool other_letter =
+      (c >= 0x386 && c <= 0x3FF && c != 0x387) ||  // Greek
+      (c >= 0x5D0 && c <= 0x5EA) ||                // Hebrew
+      (c >= 0x620 && c <= 0x64A) || (c >= 0x671 && c <= 0x6D3) ||  // Arabic
+      (c >= 0xE01 && c <= 0xE3A) || (c >= 0xE40 && c <= 0xE4E) ||  // Thai
+      (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+      (c >= 0xAC00 && c <= 0xD7A3) ||                              // Hangul
+      (c >= 0x3041 && c <= 0x30FF && c != 0x30FB) ||               // kana
+      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF);  // CJK ideographs
+  return other_letter ? Script::kOther : Script::kSign;
+}
+
+// How a text reads before any DOS reading is tried: nothing but letters of
+// Cyrillic (of every language written in it) or of another script than Latin
+// is text as it stands, a DOS reading of which would be chance; nothing but
+// Latin letters may be either (ДОМ is äÄî through CP437, but ééà is French).
+enum class Letters { kText, kLatinOnly, kOther };
+
+Letters LettersOf(std::u16string_view text) {
+  bool latin = false, cyrillic_or_other = false;
+  for (const char16_t c : text) {
+    switch (ScriptOf(c)) {
+      case Script::kAscii:
+        break;
+      case Script::kLatin:
+        latin = true;
+        break;
+      case Script::kCyrillic:
+      case Script::kOther:
+        cyrillic_or_other = true;
+        break;
+      case Script::kSign:
+        return Letters::kOther;
+    }
+  }
+  if (latin && cyrillic_or_other) return Letters::kOther;
+  return latin ? Letters::kLatinOnly : Letters::kText;
 }
 
 // True when every character of text above ASCII is a letter of Bulgarian,
-// Russian or Ukrainian: such a name already reads as Cyrillic text, and the
-// one DOS reading that gives such letters (Russian DOS bytes through
-// Windows-1251, where р-я turn into а-п) is never more certain than that.
-bool IsCyrillicText(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), IsCyrillicCharacter);
-}
-
-// The same of the text bytes stand for in code_page.
+// Russian or Ukrainian: such bytes in Windows-1251, which a Russian DOS reading
+// turns into р-я, are Cyrillic text already.
 bool IsCyrillicText(std::string_view bytes, CodePage code_page) {
   return std::all_of(bytes.begin(), bytes.end(), [code_page](char byte) {
-    return IsCyrillicCharacter(CharacterOf(code_page, static_cast<unsigned char>(byte)));
+    const char16_t c = CharacterOf(code_page, static_cast<unsigned char>(byte));
+    return c < 0x80 || (c >= u'А' && c <= u'я') ||
+           u"ЁёІіЇїЄєҐґ"sv.find(c) != std::u16string_view::npos;
   });
 }
 
-NameVerdict JudgeUtf8(std::string_view disk_name) {
-  const std::optional<std::u16string> text = DecodeUtf8(disk_name);
-  if (!text || IsCyrillicText(*text)) return {};
-  const TextReading as_it_stands = ReadText(*text);
-  std::optional<Candidate> best;
+// Whether a winning reading is sure alone, or only likely: a word of three
+// letters at least with enough evidence, and not capitals alone in words of
+// four letters at most, which every code page spells by chance (東京 in
+// Shift-JIS is УМЛЮ in MIK).
+bool Certain(const TextReading& reading) {
+  return Persuades(reading) && !(reading.capitals_only && reading.longest_cyrillic_word <= 4);
+}
+
+// Certain, for a raw name: bytes of another script read as Cyrillic are
+// letters, but rarely words.
+bool CertainWords(const TextReading& reading) {
+  return Certain(reading) &&
+         reading.cyrillic_evidence >= kMinEvidencePerLetter * reading.cyrillic_letters &&
+         reading.case_changes == 0;
+}
+
+// Likely enough to follow its folder: a word of two letters at least.
+bool Likely(const TextReading& reading) { return reading.longest_cyrillic_word >= 2; }
+
+// The DOS bytes a text may stand for, and the code page they were read through.
+struct DosBytes {
+  std::string_view bytes;
+  CodePage read_through;
+};
+
+struct TextCandidate {
+  NameOrigin origin;
+  CodePage read_through;
+  std::u16string text;
+  TextReading reading;
+};
+
+// Judges text against the DOS readings of each of its byte forms.
+std::optional<TextCandidate> JudgeTextReadings(std::u16string_view text,
+                                               const std::vector<DosBytes>& forms,
+                                               bool& certain) {
+  certain = false;
+  const Letters letters = LettersOf(text);
+  if (letters == Letters::kText) return std::nullopt;
+  const TextReading as_it_stands = ReadText(text);
+  std::optional<TextCandidate> best;
   int runner_up_cost = as_it_stands.cost;  // of the best reading of another text
-  const auto consider = [&](NameOrigin origin, std::u16string candidate) {
-    if (candidate == *text || (best && candidate == best->text)) return;
+  const auto consider = [&](NameOrigin origin, CodePage read_through, std::u16string candidate) {
+    if (candidate == text || (best && candidate == best->text)) return;
     const TextReading reading = ReadText(candidate);
     if (!best || reading.cost < best->reading.cost) {
       if (best) runner_up_cost = std::min(runner_up_cost, best->reading.cost);
-      best = Candidate{origin, std::move(candidate), reading};
+      best = TextCandidate{origin, read_through, std::move(candidate), reading};
     } else {
       runner_up_cost = std::min(runner_up_cost, reading.cost);
     }
   };
-  for (const CodePage code_page : kDosReadings) {
-    const std::optional<std::string> bytes = BytesOf(*text, code_page);
-    if (!bytes) continue;
-    if (AllLetters(*bytes, false)) consider(NameOrigin::kDosRead, AsBulgarianDos(*bytes));
-    if (code_page != CodePage::kDos866 && AllLetters(*bytes, true)) {
-      consider(NameOrigin::kDosRussianRead, ReadThrough(*bytes, CodePage::kDos866));
+  for (const DosBytes& form : forms) {
+    if (AllLetters(form.bytes, false)) {
+      consider(NameOrigin::kDosRead, form.read_through, AsBulgarianDos(form.bytes));
+    }
+    if (form.read_through != CodePage::kDos866 && AllLetters(form.bytes, true)) {
+      consider(NameOrigin::kDosRussianRead, form.read_through,
+               ReadThrough(form.bytes, CodePage::kDos866));
     }
   }
-  if (!best || !Persuades(best->reading) || as_it_stands.cost - best->reading.cost < kMargin ||
-      runner_up_cost - best->reading.cost < kDoubt) {
-    return {};
+  if (!best || runner_up_cost - best->reading.cost < kDoubt) return std::nullopt;
+  const int gain = as_it_stands.cost - best->reading.cost;
+  certain = letters != Letters::kLatinOnly && gain >= kMargin && Certain(best->reading);
+  if (!certain && (gain < kMargin / 2 || !Likely(best->reading))) return std::nullopt;
+  return best;
+}
+
+NameVerdict JudgeUtf8(std::string_view disk_name) {
+  const std::optional<std::u16string> text = DecodeUtf8(disk_name);
+  if (!text) return {};
+  std::array<std::string, kDosReadings.size()> bytes;
+  std::vector<DosBytes> forms;
+  for (std::size_t i = 0; i < kDosReadings.size(); ++i) {
+    std::optional<std::string> form = BytesOf(*text, kDosReadings[i]);
+    if (!form) continue;
+    bytes[i] = std::move(*form);
+    forms.push_back({bytes[i], kDosReadings[i]});
   }
-  return {best->origin, EncodeUtf8(best->text)};
+  bool certain = false;
+  std::optional<TextCandidate> best = JudgeTextReadings(*text, forms, certain);
+  if (!best) return {};
+  return {best->origin, EncodeUtf8(best->text), certain, best->read_through};
 }
 
 // Room for size elements made from a name: on the stack for any name a Linux
@@ -149,6 +245,89 @@ class NameBuffer {
   std::array<T, kLongestName> local_;
   std::vector<T> heap_;
 };
+
+// Whether every run of bytes above ASCII of odd length ends in an ASCII sign
+// or letter but the underscore, and one does: the trail byte of a
+// double-byte character in Shift-JIS, GBK or Big5 (表 is 0x95 0x5C), where a
+// Cyrillic word of odd length ends in a space or a dot as often.
+bool MayBeAsciiTrailed(std::string_view bytes) {
+  std::size_t high_run = 0;
+  bool trailed = false;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const auto value = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    if (value >= 0x80) {
+      ++high_run;
+      continue;
+    }
+    if (high_run % 2 == 1) {
+      if (value < 0x40 || value > 0x7E || value == '_') return false;
+      trailed = true;
+    }
+    high_run = 0;
+  }
+  return trailed;
+}
+
+// Whether raw bytes read as well as letters of a script the model does not
+// know, where a Cyrillic reading of them is as likely chance: Hebrew in
+// Windows-1255 (letters at 0xE0-0xFA, the five final forms only at a word's
+// end); Greek in Windows-1253 (capitals at 0xC1-0xDB, none after a small
+// letter, small letters at 0xDC-0xFE but the rare ΰ, the final sigma 0xF2
+// only at a word's end, and a word of four small letters or more accented
+// once); or a
+// double-byte code page of East Asia (EUC-KR, EUC-JP, GB2312: every byte
+// above ASCII in pairs of 0xA1-0xFE) where the pairs are two at most, or all
+// of one row (their Cyrillic, kana or box drawing): longer Cyrillic words
+// are not made of ideographs by chance.
+bool MayBeOtherScript(std::string_view bytes) {
+  const auto at = [&](std::size_t i) {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+  };
+  bool hebrew = true, greek = true, east_asian = true;
+  int small_letters = 0, accents = 0;  // of the word so far
+  std::size_t high_run = 0, high_bytes = 0;
+  bool one_row = true;
+  unsigned char row = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const unsigned char value = at(i);
+    if (value < 0x80) {
+      east_asian = east_asian && high_run % 2 == 0;
+      greek = greek && (small_letters < 4 || accents == 1);
+      high_run = 0;
+      small_letters = accents = 0;
+      continue;
+    }
+    ++high_run;
+    ++high_bytes;
+    const bool next_high = at(i + 1) >= 0x80;
+    east_asian = east_asian && value >= 0xA1 && value <= 0xFE;
+    if (high_run % 2 == 1) {
+      one_row = one_row && (row == 0 || row == value);
+      row = value;
+    }
+    const bool hebrew_final =
+        value == 0xEA || value == 0xED || value == 0xEF || value == 0xF3 || value == 0xF5;
+    hebrew = hebrew && value >= 0xE0 && value <= 0xFA && !(hebrew_final && next_high);
+    const bool greek_capital = value >= 0xC1 && value <= 0xDB && value != 0xD2;
+    const bool greek_small = value >= 0xDC && value <= 0xFE && value != 0xE0;
+    const bool accented = (value >= 0xDC && value <= 0xDF) || value >= 0xFC;
+    greek = greek && (greek_capital || greek_small) && !(greek_capital && small_letters > 0) &&
+            !(value == 0xF2 && next_high);
+    small_letters += greek_small;
+    accents += accented;
+  }
+  return hebrew || greek || (east_asian && (high_bytes <= 4 || one_row)) ||
+         MayBeAsciiTrailed(bytes);
+}
+
+// Whether every byte above ASCII is a small letter in Windows-1251 and so a
+// capital in KOI8: НДС in KOI8-R is оду in Windows-1251.
+bool MayBeKoi8Capitals(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x80 || value >= 0xE0;
+  });
+}
 
 NameVerdict JudgeRaw(std::string_view disk_name) {
   const std::size_t length = disk_name.size();
@@ -203,14 +382,14 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
     if (candidates[i].reading.cost < candidates[best].reading.cost) best = i;
   }
   const RawCandidate& winner = candidates[best];
-  if (winner.origin == NameOrigin::kNone || !Persuades(winner.reading)) return {};
+  if (winner.origin == NameOrigin::kNone || !Likely(winner.reading)) return {};
   NameBuffer<char16_t> text(length);
   ReadInto(winner.bytes, winner.code_page, text.data());
   const std::u16string_view winner_text(text.data(), length);
   if (winner.origin == NameOrigin::kWindows) {
-    // KOI8 reads Windows-1251's capitals as small letters, and Mac Cyrillic
-    // its signs as capitals: a Windows reading that rests on either is left.
-    if (winner.reading.capitals_only || winner.reading.misplaced_signs > 0) return {};
+    // Mac Cyrillic reads Windows-1251's signs as capitals: a Windows reading
+    // that rests on them is left.
+    if (winner.reading.misplaced_signs > 0) return {};
     // 0x98 is undefined in Windows-1251: such a name has no text to keep.
     if (winner_text.find(u'\u0098') != std::u16string_view::npos) return {};
   } else if (IsCyrillicText(disk_name, CodePage::kWindows1251)) {
@@ -229,12 +408,24 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   };
   for (std::size_t i = 0; i < count; ++i) {
     if (reads_as_winner(candidates[i])) continue;
+    // A reading with a sign for one of the winner's letters (¤ for
+    // Windows-1251's я in Mac Cyrillic) is another text only by that sign: the
+    // usual margin holds.
     const bool far =
-        winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3;
+        candidates[i].reading.cyrillic_letters >= winner.reading.cyrillic_letters &&
+        (winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3);
     const int margin = far ? 2 * kMargin : kMargin;
     if (candidates[i].reading.cost - winner.reading.cost < margin) return {};
   }
-  return {winner.origin, EncodeUtf8(winner_text)};
+  // KOI8 reads Windows-1251's capitals as small letters and its small
+  // letters as capitals: capitals alone, and short words of small letters,
+  // may be either.
+  const bool koi8_doubt =
+      winner.origin == NameOrigin::kWindows &&
+      (winner.reading.capitals_only ||
+       (winner.reading.longest_cyrillic_word <= 4 && MayBeKoi8Capitals(disk_name)));
+  const bool certain = CertainWords(winner.reading) && !MayBeOtherScript(disk_name) && !koi8_doubt;
+  return {winner.origin, EncodeUtf8(winner_text), certain};
 }
 
 bool IsAscii(std::string_view name) {
@@ -251,9 +442,18 @@ NameVerdict JudgeName(std::string_view disk_name) {
   return IsValidUtf8(disk_name) ? JudgeUtf8(disk_name) : JudgeRaw(disk_name);
 }
 
+TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes) {
+  if (dos_bytes.empty()) return {};
+  bool certain = false;
+  std::optional<TextCandidate> best =
+      JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}}, certain);
+  if (!best) return {};
+  return {best->origin, std::move(best->text), certain};
+}
+
 std::optional<std::string> DiskNameRule::NewName(std::string_view disk_name) const {
   NameVerdict verdict = JudgeName(disk_name);
-  if (verdict.origin == NameOrigin::kNone) return std::nullopt;
+  if (verdict.origin == NameOrigin::kNone || !verdict.certain) return std::nullopt;
   return std::move(verdict.new_name);
 }
 

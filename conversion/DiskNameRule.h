@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CodePages.h"
 #include "NameRule.h"
 
 namespace conversion {
@@ -24,10 +25,28 @@ enum class NameOrigin {
 struct NameVerdict {
   NameOrigin origin = NameOrigin::kNone;
   std::string new_name;  // valid UTF-8; empty when the name stays
+  // False when the reading won but could be chance, alone: a short word, an
+  // acronym, a name that reads as well as letters of another script. Such a
+  // name changes only where its folder's other names came the same way.
+  bool certain = false;
+  // The code page a DOS name was read through into UTF-8, for kDosRead and
+  // kDosRussianRead: names of one folder read one way settle each other.
+  CodePage read_through = CodePage::kWindows1251;
 };
 
 // What disk_name is and the name it is given.
 NameVerdict JudgeName(std::string_view disk_name);
+
+// The same decision for a name that is text, as on Windows: dos_bytes are the
+// bytes text stands for in the code page it was read through (the system's
+// ANSI one), empty when it has none there. Its DOS readings are the byte rule's
+// (ConvertName, then Windows-1251) and the Russian DOS one (CP866).
+struct TextVerdict {
+  NameOrigin origin = NameOrigin::kNone;  // kDosRead or kDosRussianRead when it changes
+  std::u16string new_text;
+  bool certain = false;
+};
+TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes);
 
 class DiskNameRule final : public NameRule {
  public:

@@ -249,6 +249,7 @@ void ReadRun(const Tables& tables, const Text& text, std::size_t begin, std::siz
     reading.cost += kCapitalisedCost;
   } else if (upper > 0) {
     reading.cost += kCaseChangeCost * (case_changes > 0 ? case_changes : 1);
+    reading.case_changes += case_changes > 0 ? case_changes : 1;
   }
   if (int{cyrillic} + int{latin} + int{other} > 1 || other) {
     reading.cost += kMixedScriptCost * length;
@@ -268,6 +269,7 @@ void ReadRun(const Tables& tables, const Text& text, std::size_t begin, std::siz
     }
     reading.cyrillic_evidence += kNoWordCost * (length + 1) - cost;
     reading.longest_cyrillic_word = std::max(reading.longest_cyrillic_word, length);
+    reading.cyrillic_letters += length;
   } else {
     constexpr std::size_t kBoundary = kLatinSymbols - 1;
     std::size_t previous = kBoundary;

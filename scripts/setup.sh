@@ -35,6 +35,10 @@ test_packages=(
   # the naming model: Russian word forms unfolded from hunspell's dictionary;
   # held-out text it never trained on, the translations of iso-codes
   hunspell-tools iso-codes
+  # held-out text of every script that no rule is tuned on: the translations of
+  # GLib, GTK, the keyboard layouts, MIME types, the accessibility bus and glibc
+  libglib2.0-data libgtk2.0-common libgdk-pixbuf2.0-common shared-mime-info xkb-data
+  at-spi2-common libc-l10n
   # real file systems through FUSE and loop devices: with and without
   # RENAME_NOREPLACE and hard links, and those Windows formats
   fuse3 bindfs fuse2fs e2fsprogs exfat-fuse exfatprogs ntfs-3g dosfstools

@@ -53,9 +53,12 @@ std::vector<Row> Rows() {
     rows.push_back({DosRead("Договор.doc", "CP866", reading), "Договор.doc"});
     rows.push_back({DosRead("Смета за ремонт.xls", "CP866", reading), "Смета за ремонт.xls"});
   }
-  // Bulgarian DOS names as mtools reads them (CP850).
-  for (const char* word : {"ЮНАК.txt", "СЫН.doc", "ЭТАЖ.txt", "Писмо.doc"}) {
-    rows.push_back({DosRead(word, "MIK", "CP850"), word});
+  // Bulgarian DOS names as mtools reads them (CP850). Capitals alone read
+  // there as Latin letters only (ЮНАК is ×ìÇè), as a French name may be
+  // (ééà): alone, such a name stays.
+  rows.push_back({DosRead("Писмо.doc", "MIK", "CP850"), "Писмо.doc"});
+  for (const char* word : {"ЮНАК.txt", "СЫН.doc", "ЭТАЖ.txt"}) {
+    rows.push_back({DosRead(word, "MIK", "CP850"), DosRead(word, "MIK", "CP850")});
   }
   // ¥½¿ is юли through CP850 and Эли through CP437: two words, so it stays.
   rows.push_back({DosRead("юли.txt", "MIK", "CP850"), DosRead("юли.txt", "MIK", "CP850")});

@@ -24,6 +24,7 @@
 #include "CodePages.h"
 #include "DiskNameRule.h"
 #include "NameTable.h"
+#include "Phrases.h"
 
 namespace conversion {
 namespace {
@@ -36,65 +37,9 @@ const char* const kCatalogs[] = {"iso_3166-1", "iso_3166-2", "iso_3166-3", "iso_
                                  "iso_639-3", "iso_15924",  "coreutils",  "apt",      "dpkg",
                                  "findutils", "diffutils",  "grep",       "sed",      "tar"};
 
-// The translated messages of one gettext catalog; empty when it is not installed.
-std::vector<std::string> Translations(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto word = [&](std::size_t offset) {
-    std::uint32_t value = 0;
-    if (offset + 4 <= data.size()) std::memcpy(&value, data.data() + offset, 4);
-    return static_cast<std::size_t>(value);
-  };
-  std::vector<std::string> messages;
-  if (data.size() < 20 || word(0) != 0x950412de) return messages;
-  const std::size_t count = word(8), translations = word(16);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t length = word(translations + 8 * i), offset = word(translations + 8 * i + 4);
-    if (length == 0 || offset + length > data.size()) continue;
-    messages.push_back(data.substr(offset, length).c_str());  // the first plural form
-  }
-  return messages;
-}
-
-// A message as a file name's stem: printf directives, slashes and controls
-// dropped, spaces collapsed, at most 40 characters cut at a space.
-std::string Stem(const std::string& message) {
-  std::string stem;
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    const char c = message[i];
-    if (c == '%') {
-      while (i + 1 < message.size() && std::strchr("0123456789$.-+ #'lhzjtL", message[i + 1])) ++i;
-      ++i;
-      continue;
-    }
-    const bool space = static_cast<unsigned char>(c) < 0x20 || c == '/' || c == ' ';
-    if (space) {
-      if (!stem.empty() && stem.back() != ' ') stem += ' ';
-    } else {
-      stem += c;
-    }
-  }
-  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
-  if (const std::optional<std::u16string> text = DecodeUtf8(stem); text && text->size() > 40) {
-    std::u16string cut = text->substr(0, 40);
-    cut = cut.substr(0, cut.rfind(u' '));
-    stem = EncodeUtf8(cut);
-  }
-  return stem;
-}
-
 // The phrases of one language, each once.
 std::vector<std::string> Phrases(const char* language) {
-  std::set<std::string> phrases;
-  for (const char* catalog : kCatalogs) {
-    const std::string path =
-        std::string("/usr/share/locale/") + language + "/LC_MESSAGES/" + catalog + ".mo";
-    for (const std::string& message : Translations(path)) {
-      const std::string stem = Stem(message);
-      if (stem.size() >= 3 && IsValidUtf8(stem)) phrases.insert(stem);
-    }
-  }
-  return {phrases.begin(), phrases.end()};
+  return testing_support::Phrases(language, kCatalogs);
 }
 
 // The ways a modern name holds a phrase: the signs people type around it.

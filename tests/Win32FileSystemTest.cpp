@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "AnsiDosRule.h"
+#include "AnsiNameText.h"
 #include "AnsiText.h"
 #include "ConversionRun.h"
 #include "FolderListing.h"
@@ -32,12 +32,14 @@ class Win32FileSystemTest : public testing::Test {
   void ConvertFolder() {
     window_.folder_text = folder_.Text();
     window_.entries = ListFiles(files_, folder_.Text());
-    RunConversion(window_, files_, platform::SystemNameRule());
+    RunConversion(window_, files_, byte_rule_);
   }
 
   Folder folder_;
   Win32FileSystem files_;
   RecordingWindow window_;
+  // What is tested here is the file system: the byte rule converts any DOS letter.
+  const conversion::ByteRule byte_rule_;
 };
 
 TEST(Win32Setup, AnsiCodePageIsWindows1251) { EXPECT_EQ(GetACP(), 1251u); }
@@ -152,7 +154,7 @@ TEST_P(Win32ExactNameTest, ListsWithQuestionMarksAndRenamesOnlyExactNames) {
   window_.folder_text = ChosenText();
   window_.entries = ListFiles(files_, ChosenText());
   EXPECT_EQ(window_.entries, Strings{row.listed});
-  RunConversion(window_, files_, platform::SystemNameRule());
+  RunConversion(window_, files_, byte_rule_);
 
   EXPECT_EQ(folder_.WideNames(L"chosen"), std::set<std::wstring>{row.converted});
   EXPECT_EQ(folder_.WideNames(L"outside"), std::set<std::wstring>{L"\u0402.txt"});
@@ -321,7 +323,7 @@ TEST(Win32AnsiText, ConvertsExactlyInADoubleByteCodePage) {
 // Each row: a name in the program's code page and its new name, under a
 // system's ANSI code page. Where that lacks Cyrillic letters the program's
 // bytes are UTF-8.
-struct AnsiDosRow {
+struct AnsiNameRow {
   const char* name;
   unsigned ansi_code_page;
   unsigned program_code_page;
@@ -329,11 +331,12 @@ struct AnsiDosRow {
   std::optional<std::string_view> new_name;
 };
 
-class Win32AnsiDosRuleTest : public testing::TestWithParam<AnsiDosRow> {};
+class Win32SystemNameRuleTest : public testing::TestWithParam<AnsiNameRow> {};
 
-TEST_P(Win32AnsiDosRuleTest, GivesTheWindowsCyrillicLettersOfTheDosBytes) {
-  const AnsiDosRow& row = GetParam();
-  const platform::AnsiDosRule rule(row.ansi_code_page, row.program_code_page);
+TEST_P(Win32SystemNameRuleTest, ChangesOnlyDosNamesIntoTheirWords) {
+  const AnsiNameRow& row = GetParam();
+  const platform::AnsiNameText name_text(row.ansi_code_page, row.program_code_page);
+  const conversion::TextNameRule rule(name_text);
   const std::optional<std::string> new_name = rule.NewName(row.disk_name);
   if (row.new_name) {
     EXPECT_EQ(new_name, std::string(*row.new_name));
@@ -342,37 +345,70 @@ TEST_P(Win32AnsiDosRuleTest, GivesTheWindowsCyrillicLettersOfTheDosBytes) {
   }
 }
 
+// Договор.doc in Windows-1251 and in UTF-8.
+constexpr std::string_view kDogovor1251 = "\xC4\xEE\xE3\xEE\xE2\xEE\xF0.doc";
+constexpr std::string_view kDogovorUtf8 =
+    "\xD0\x94\xD0\xBE\xD0\xB3\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x80.doc";
+
 INSTANTIATE_TEST_SUITE_P(
-    AnsiDos, Win32AnsiDosRuleTest,
+    AnsiNames, Win32SystemNameRuleTest,
     testing::Values(
-        // "„®¬.txt", the DOS bytes of "Дом.txt" as a Western system keeps them.
-        AnsiDosRow{"WesternDosName", 1252, CP_UTF8, "\xE2\x80\x9E\xC2\xAE\xC2\xAC.txt",
-                   "\xD0\x94\xD0\xBE\xD0\xBC.txt"},
-        // "Äîì.txt": its bytes are Windows-1251 already, and stay.
-        // "Работа.txt" in DOS bytes: 0x90, which Windows-1252 leaves undefined,
-        // reaches the disk as U+0090.
-        AnsiDosRow{"WesternDosNameWithAnUndefinedByte", 1252, CP_UTF8,
-                   "\xC2\x90\xC2\xA0\xC2\xA1\xC2\xAE\xC2\xB2\xC2\xA0.txt",
-                   "\xD0\xA0\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0.txt"},
-        AnsiDosRow{"WesternNameOfWindowsBytes", 1252, CP_UTF8, "\xC3\x84\xC3\xAE\xC3\xAC.txt",
-                   std::nullopt},
-        AnsiDosRow{"WesternAccentedName", 1252, CP_UTF8, "caf\xC3\xA9.txt", std::nullopt},
+        // Under Windows-1251: the DOS bytes of Договор, MIK and Russian DOS.
+        AnsiNameRow{"CyrillicMikName", 1251, 1251, "\x84\xAE\xA3\xAE\xA2\xAE\xB0.doc",
+                    kDogovor1251},
+        AnsiNameRow{"CyrillicRussianDosName", 1251, 1251, "\x84\xAE\xA3\xAE\xA2\xAE\xE0.doc",
+                    kDogovor1251},
+        // Отчёт №5 «Итог».doc, Ёлка — 2024.txt, інфо.txt, Њива.jpg: already right.
+        AnsiNameRow{"CyrillicSigns", 1251, 1251,
+                    "\xCE\xF2\xF7\xB8\xF2 \xB95 \xAB\xC8\xF2\xEE\xE3\xBB.doc", std::nullopt},
+        AnsiNameRow{"CyrillicDash", 1251, 1251, "\xA8\xEB\xEA\xE0 \x97 2024.txt", std::nullopt},
+        AnsiNameRow{"Ukrainian", 1251, 1251, "\xB3\xED\xF4\xEE.txt", std::nullopt},
+        AnsiNameRow{"Serbian", 1251, 1251, "\x8C\xE8\xE2\xE0.jpg", std::nullopt},
+        AnsiNameRow{"CyrillicConvertedName", 1251, 1251, kDogovor1251, std::nullopt},
+        // Under Windows-1252 the program's bytes are UTF-8: „®Ј®ў®°.doc read
+        // there is „®£®¢®°.doc; Работа with 0x90, undefined there, as U+0090.
+        AnsiNameRow{"WesternDosName", 1252, CP_UTF8,
+                    "\xE2\x80\x9E\xC2\xAE\xC2\xA3\xC2\xAE\xC2\xA2\xC2\xAE\xC2\xB0.doc",
+                    kDogovorUtf8},
+        AnsiNameRow{"WesternDosNameWithAnUndefinedByte", 1252, CP_UTF8,
+                    "\xC2\x90\xC2\xA0\xC2\xA1\xC2\xAE\xC2\xB2\xC2\xA0.txt",
+                    "\xD0\xA0\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0.txt"},
+        // Smith’s report.txt, £5 invoice.txt, © 2020 notes.txt, Übersicht – März.txt,
+        // ééà.xls, café.txt, Äîì.txt (Windows-1251's bytes of Дом, read as Western).
+        AnsiNameRow{"WesternApostrophe", 1252, CP_UTF8, "Smith\xE2\x80\x99s report.txt",
+                    std::nullopt},
+        AnsiNameRow{"WesternPound", 1252, CP_UTF8, "\xC2\xA35 invoice.txt", std::nullopt},
+        AnsiNameRow{"WesternCopyright", 1252, CP_UTF8, "\xC2\xA9 2020 notes.txt", std::nullopt},
+        AnsiNameRow{"WesternUmlautsAndDash", 1252, CP_UTF8,
+                    "\xC3\x9Cbersicht \xE2\x80\x93 M\xC3\xA4rz.txt", std::nullopt},
+        AnsiNameRow{"WesternAccentsOnly", 1252, CP_UTF8, "\xC3\xA9\xC3\xA9\xC3\xA0.xls",
+                    std::nullopt},
+        AnsiNameRow{"WesternAccentedName", 1252, CP_UTF8, "caf\xC3\xA9.txt", std::nullopt},
+        AnsiNameRow{"WesternNameOfWindowsBytes", 1252, CP_UTF8, "\xC3\x84\xC3\xAE\xC3\xAC.txt",
+                    std::nullopt},
         // "Привет.txt" has no Windows-1252 bytes: no DOS program wrote it.
-        AnsiDosRow{"CyrillicNameOnAWesternSystem", 1252, CP_UTF8,
-                   "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", std::nullopt},
-        // Central European: "Ź" (0x8F) and a no-break space (0xA0).
-        AnsiDosRow{"CentralEuropeanDosName", 1250, CP_UTF8, "\xC5\xB9\xC2\xA0.txt",
-                   "\xD0\x9F\xD0\xB0.txt"},
-        // Under Windows-1251 the rule is the byte rule.
-        AnsiDosRow{"CyrillicSystem", 1251, 1251, "\x8F\xA0\xE0.txt", "\xCF\xE0\xE0.txt"},
-        AnsiDosRow{"CyrillicSystemConvertedName", 1251, 1251, "\xCF\xE0.txt", std::nullopt},
+        AnsiNameRow{"CyrillicNameOnAWesternSystem", 1252, CP_UTF8,
+                    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", std::nullopt},
+        // Central European: „®Ł®˘®°.doc.
+        AnsiNameRow{"CentralEuropeanDosName", 1250, CP_UTF8,
+                    "\xE2\x80\x9E\xC2\xAE\xC5\x81\xC2\xAE\xCB\x98\xC2\xAE\xC2\xB0.doc",
+                    kDogovorUtf8},
         // Shift-JIS spells Cyrillic letters, so the program keeps its bytes:
-        // 0x8F 0xA0 is a kanji there, and the letters come back in Shift-JIS.
-        AnsiDosRow{"JapaneseSystem", 932, 932, "\x8F\xA0.txt", "\x84\x50\x84\x70.txt"},
-        AnsiDosRow{"AsciiName", 1252, CP_UTF8, "plain.txt", std::nullopt},
+        // Договор's DOS bytes there are box drawing and half-width kana.
+        AnsiNameRow{"JapaneseDosName", 932, 932, "\x84\xAE\xA3\xAE\xA2\xAE\xB0.doc",
+                    "\x84\x44\x84\x80\x84\x73\x84\x80\x84\x72\x84\x80\x84\x82.doc"},
+        // Дом.txt, 東京.txt, テスト.txt, 資料.docx in Shift-JIS; 北京.txt in GBK;
+        // 한국어.txt in Unified Hangul.
+        AnsiNameRow{"JapaneseCyrillic", 932, 932, "\x84\x44\x84\x80\x84\x7D.txt", std::nullopt},
+        AnsiNameRow{"JapaneseKanji", 932, 932, "\x93\x8C\x8B\x9E.txt", std::nullopt},
+        AnsiNameRow{"JapaneseKatakana", 932, 932, "\x83\x65\x83\x58\x83\x67.txt", std::nullopt},
+        AnsiNameRow{"JapaneseKanjiPair", 932, 932, "\x8E\x91\x97\xBF.docx", std::nullopt},
+        AnsiNameRow{"ChineseName", 936, 936, "\xB1\xB1\xBE\xA9.txt", std::nullopt},
+        AnsiNameRow{"KoreanName", 949, 949, "\xC7\xD1\xB1\xB9\xBE\xEE.txt", std::nullopt},
+        AnsiNameRow{"AsciiName", 1252, CP_UTF8, "plain.txt", std::nullopt},
         // Under UTF-8 as the ANSI code page no DOS byte reaches a name as
         // itself, and "Дом.txt" is no DOS name.
-        AnsiDosRow{"Utf8System", CP_UTF8, CP_UTF8, "\xD0\x94\xD0\xBE\xD0\xBC.txt", std::nullopt}),
+        AnsiNameRow{"Utf8System", CP_UTF8, CP_UTF8, "\xD0\x94\xD0\xBE\xD0\xBC.txt", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each row: a path in the program's bytes and how the wide calls take it.

@@ -12,11 +12,13 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "AnsiText.h"
 #include "MainU.h"
+#include "NameRule.h"
 #include "NativeDialogs.h"
 #include "ScriptedDialogs.h"
 #include "SystemFileSystem.h"
@@ -166,7 +168,7 @@ class Win32WindowTest : public testing::Test {
     widgets::ReplaceDialogs(&dialogs_);
     widgets::Application->Initialize();
     widgets::UseFolders(platform::SystemFolders());
-    form_ = std::make_unique<TfmMain>(files_, platform::SystemNameRule());
+    form_ = std::make_unique<TfmMain>(files_, Rule());
     form_->Show();
     form_hwnd_ = FindWindowA("ZamblixForm", "Quinterel");
     ASSERT_NE(form_hwnd_, nullptr);
@@ -193,6 +195,13 @@ class Win32WindowTest : public testing::Test {
   void TearDown() override {
     form_.reset();
     widgets::ReplaceDialogs(nullptr);
+  }
+
+  // The window is tested with the byte rule, which converts any DOS letter;
+  // the system's own rule where which names change is the point.
+  virtual const conversion::NameRule& Rule() {
+    static const conversion::ByteRule byte_rule;
+    return byte_rule;
   }
 
   void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
@@ -1053,6 +1062,8 @@ class Win32Cp1252Test : public Win32WindowTest {
     Win32WindowTest::SetUp();
   }
 
+  const conversion::NameRule& Rule() override { return platform::SystemNameRule(); }
+
   std::vector<std::wstring> WideMemoLines() {
     std::wstring text(GetWindowTextLengthW(memo_) + 1, L'\0');
     text.resize(GetWindowTextW(memo_, text.data(), static_cast<int>(text.size())));
@@ -1069,7 +1080,8 @@ class Win32Cp1252Test : public Win32WindowTest {
 
 TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
   // As a DOS program or an archiver leaves them here: the DOS bytes of "Дом"
-  // and "Договор" read as Windows-1252.
+  // and "Договор" read as Windows-1252. A word of three letters could be
+  // chance, and stays.
   folder_.AddFile("\x84\xAE\xAC.txt", "dom");
   folder_.AddFile("\x84\xAE\xA3\xAE\xA2\xAE\xB0.txt", "dogovor");
   folder_.AddFileW(L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", "privet");  // already Cyrillic
@@ -1084,11 +1096,59 @@ TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
   Click(convert_);
   const std::vector<std::wstring> converted = {
       L"caf\u00E9.txt", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.txt",
-      L"\u0414\u043E\u043C.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
+      L"\u201E\u00AE\u00AC.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
   EXPECT_EQ(WideMemoLines(), converted);
   EXPECT_EQ(folder_.WideNames(), std::set<std::wstring>(converted.begin(), converted.end()));
-  EXPECT_EQ(folder_.Contents("\xC4\xEE\xEC.txt"), "<missing>");  // no Latin look-alike
+  EXPECT_EQ(folder_.Contents("\xC4\xEE\xE3\xEE\xE2\xEE\xF0.txt"), "<missing>");  // no look-alike
   EXPECT_EQ(dialogs_.beeps, std::vector<unsigned>{0x40});
+}
+
+// The system's own rule, under the code page the suite runs in (1251, 932 or
+// 1252): names already right stay, whatever script they are in, and DOS
+// names, as the ANSI code page reads their bytes, become their words.
+class Win32NamingTest : public Win32WindowTest {
+ protected:
+  const conversion::NameRule& Rule() override { return platform::SystemNameRule(); }
+
+  // What the ANSI code page shows for dos_bytes; nothing when it spells them
+  // otherwise or not at all, as a double-byte code page may.
+  static std::optional<std::wstring> AnsiReading(const std::string& dos_bytes) {
+    const std::optional<std::wstring> shown = platform::ToWideExact(dos_bytes, GetACP());
+    if (!shown || platform::ToAnsiExact(*shown, GetACP()) != dos_bytes) return std::nullopt;
+    return shown;
+  }
+};
+
+TEST_F(Win32NamingTest, OnlyDosNamesChange) {
+  const std::wstring modern[] = {
+      L"\u041E\u0442\u0447\u0451\u0442 \u21165 \u00AB\u0418\u0442\u043E\u0433\u00BB.doc",  // Отчёт №5 «Итог»
+      L"\u0401\u043B\u043A\u0430 \u2014 2024.txt",                        // Ёлка — 2024
+      L"\u0456\u043D\u0444\u043E.txt",                                     // інфо
+      L"\u040A\u0438\u0432\u0430.jpg",                                     // Њива
+      L"Smith\u2019s report.txt", L"\u00A35 invoice.txt", L"\u00A9 2020 notes.txt",
+      L"\u00DCbersicht \u2013 M\u00E4rz.txt", L"\u00E9\u00E9\u00E0.xls",
+      L"\u0414\u043E\u043C.txt",                                           // Дом
+      L"\u6771\u4EAC.txt", L"\u30C6\u30B9\u30C8.txt", L"\u8CC7\u6599.docx",  // 東京 テスト 資料
+      L"\u5317\u4EAC.txt", L"\uD55C\uAD6D\uC5B4.txt",                     // 北京 한국어
+  };
+  for (const std::wstring& name : modern) folder_.AddFileW(name, "modern");
+  // Договор in MIK, and Смета за ремонт in Russian DOS (CP866).
+  const std::pair<std::string, std::wstring> dos[] = {
+      {"\x84\xAE\xA3\xAE\xA2\xAE\xB0.doc", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.doc"},
+      {"\x91\xAC\xA5\xE2\xA0 \xA7\xA0 \xE0\xA5\xAC\xAE\xAD\xE2.xls",
+       L"\u0421\u043C\u0435\u0442\u0430 \u0437\u0430 \u0440\u0435\u043C\u043E\u043D\u0442.xls"},
+  };
+  std::set<std::wstring> expected(std::begin(modern), std::end(modern));
+  for (const auto& [bytes, words] : dos) {
+    const std::optional<std::wstring> shown = AnsiReading(bytes);
+    if (!shown) continue;  // no such DOS name can reach this system's disk
+    folder_.AddFileW(*shown, "dos");
+    // The new name is kept only where the program's bytes spell it.
+    expected.insert(platform::ToAnsiExact(words) ? words : *shown);
+  }
+  BrowseTo(folder_.Text());
+  Click(convert_);
+  EXPECT_EQ(folder_.WideNames(), expected) << "code page " << GetACP();
 }
 
 // A control without a caption is named after the label just before it.

@@ -1,10 +1,10 @@
-// On Windows the system's file system, in the program's bytes, and the rule
-// for the system's ANSI code page.
+// On Windows the system's file system, in the program's bytes, and the
+// naming rule told the system's ANSI code page.
 #include "SystemFileSystem.h"
 
 #include <windows.h>
 
-#include "AnsiDosRule.h"
+#include "AnsiNameText.h"
 #include "AnsiText.h"
 #include "Win32FileSystem.h"
 
@@ -17,12 +17,11 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
 }
 
 const conversion::NameRule& SystemNameRule() {
-  // On a Cyrillic Windows the names' bytes are Windows-1251 already: the byte
-  // rule alone, exactly.
-  static const conversion::ByteRule byte_rule;
-  static const AnsiDosRule ansi_rule(GetACP(), ProgramCodePage());
-  if (GetACP() == 1251) return byte_rule;
-  return ansi_rule;
+  // A DOS program's names reached the disk through the ANSI code page: their
+  // bytes there are the DOS bytes, and the core judges both readings.
+  static const AnsiNameText name_text(GetACP(), ProgramCodePage());
+  static const conversion::TextNameRule rule(name_text);
+  return rule;
 }
 
 Folders& SystemFolders() {
