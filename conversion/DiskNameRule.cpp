@@ -414,7 +414,11 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
     const bool far =
         candidates[i].reading.cyrillic_letters >= winner.reading.cyrillic_letters &&
         (winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3);
-    const int margin = far ? 2 * kMargin : kMargin;
+    // One that reads letters where the winner reads signs (Mac Cyrillic's
+    // capitals are Windows-1251's signs) must lose by farther still.
+    const bool more_letters =
+        candidates[i].reading.cyrillic_letters > winner.reading.cyrillic_letters;
+    const int margin = more_letters ? 3 * kMargin : far ? 2 * kMargin : kMargin;
     if (candidates[i].reading.cost - winner.reading.cost < margin) return {};
   }
   // KOI8 reads Windows-1251's capitals as small letters and its small
