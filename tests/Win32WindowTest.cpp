@@ -1080,8 +1080,7 @@ class Win32Cp1252Test : public Win32WindowTest {
 
 TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
   // As a DOS program or an archiver leaves them here: the DOS bytes of "Дом"
-  // and "Договор" read as Windows-1252. A word of three letters could be
-  // chance, and stays.
+  // and "Договор" read as Windows-1252.
   folder_.AddFile("\x84\xAE\xAC.txt", "dom");
   folder_.AddFile("\x84\xAE\xA3\xAE\xA2\xAE\xB0.txt", "dogovor");
   folder_.AddFileW(L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", "privet");  // already Cyrillic
@@ -1096,10 +1095,10 @@ TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
   Click(convert_);
   const std::vector<std::wstring> converted = {
       L"caf\u00E9.txt", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.txt",
-      L"\u201E\u00AE\u00AC.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
+      L"\u0414\u043E\u043C.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
   EXPECT_EQ(WideMemoLines(), converted);
   EXPECT_EQ(folder_.WideNames(), std::set<std::wstring>(converted.begin(), converted.end()));
-  EXPECT_EQ(folder_.Contents("\xC4\xEE\xE3\xEE\xE2\xEE\xF0.txt"), "<missing>");  // no look-alike
+  EXPECT_EQ(folder_.Contents("\xC4\xEE\xEC.txt"), "<missing>");  // no Latin look-alike
   EXPECT_EQ(dialogs_.beeps, std::vector<unsigned>{0x40});
 }
 
