@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kNamedAhead = 256;
 
 // A batch of entries in list order, each copied next to the one before, with
-// its new name.
+// what the rule chose for it.
 class NamedBatch {
  public:
   // Copies and names entries [begin, end), each fetched a few entries ahead
@@ -32,7 +32,7 @@ class NamedBatch {
             const NameRule& name_rule) {
     bytes_.clear();
     ends_.clear();
-    new_names_.clear();
+    choices_.clear();
     constexpr std::size_t kFetchedAhead = ByteBlocks::kFetchedAhead;
     for (std::size_t i = begin; i < std::min(begin + kFetchedAhead, end); ++i) entries.Prefetch(i);
     for (std::size_t i = begin; i < end; ++i) {
@@ -40,7 +40,7 @@ class NamedBatch {
       const std::string_view entry = entries[i];
       bytes_.append(entry);
       ends_.push_back(bytes_.size());
-      new_names_.push_back(name_rule.NewName(entry));
+      choices_.push_back(name_rule.Choose(entry));
     }
   }
 
@@ -48,24 +48,76 @@ class NamedBatch {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
-  std::optional<std::string>& NewName(std::size_t i) { return new_names_[i]; }
+  NameChoice& Choice(std::size_t i) { return choices_[i]; }
 
  private:
   std::string bytes_;
   std::vector<std::size_t> ends_;
-  std::vector<std::optional<std::string>> new_names_;
+  std::vector<NameChoice> choices_;
+};
+
+// A name that may follow its folder, kept until the whole folder is judged.
+struct LikelyName {
+  std::string entry;
+  NameChoice choice;
+};
+
+// Renames entries of one folder and records what became of each.
+class EntryRenamer {
+ public:
+  EntryRenamer(FileSystem& file_system, const std::string& folder_text, RunOutcome& outcome)
+      : file_system_(file_system), folder_text_(folder_text), outcome_(outcome) {}
+
+  // Only the entry is renamed, and both it and its new name must be bare
+  // names, so the file never leaves its folder: in a double-byte code page
+  // the byte rule can make a lead byte a character of its own, and leave
+  // the trail byte after it, perhaps a '\', standing alone.
+  void Rename(std::string_view entry, std::string& new_name) {
+    old_path_.assign(folder_text_).append(entry);
+    RenameResult result;
+    if (!file_system_.IsBareName(entry) || !file_system_.IsBareName(new_name)) {
+      result.failure = RenameFailure::kInvalidName;
+    } else if (!file_system_.NamesExistingFile(old_path_)) {
+      result.failure = RenameFailure::kGone;
+    } else {
+      new_path_.assign(folder_text_).append(new_name);
+      result = file_system_.Rename(old_path_, new_path_);
+    }
+    if (result) {
+      ++outcome_.renamed;
+    } else {
+      outcome_.left.push_back({std::string(entry), std::move(new_name), std::move(result)});
+    }
+  }
+
+  // Whether entry, which keeps its name, is a file: the line an empty folder
+  // shows is none, unless one has its name.
+  bool IsFile(std::string_view entry, std::size_t entries) {
+    if (entry != kNoFilesEntry || entries != 1) return true;
+    old_path_.assign(folder_text_).append(entry);
+    return file_system_.NamesExistingFile(old_path_);
+  }
+
+ private:
+  FileSystem& file_system_;
+  const std::string& folder_text_;
+  RunOutcome& outcome_;
+  std::string old_path_;  // reused for each entry, as is new_path_
+  std::string new_path_;
 };
 
 // Renames each entry the window lists, stepping its bar once per entry, and
-// records what became of it. False when the user closed the window meanwhile,
-// which ends the run.
+// records what became of it. A name the rule finds only likely is renamed
+// after the rest, where the folder's other names settle it. False when the
+// user closed the window meanwhile, which ends the run.
 bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& name_rule,
                    const std::string& folder_text, RunOutcome& outcome) {
   // Shared with the window, not copied, and let go before the list is refilled.
   const std::shared_ptr<const EntryList> entries = window.Entries();
   NamedBatch batch;
-  std::string old_path;  // reused for each entry, as is new_path
-  std::string new_path;
+  EntryRenamer renamer(file_system, folder_text, outcome);
+  FolderEvidence evidence;
+  std::vector<LikelyName> likely;
 
   window.SetProgressMax(static_cast<int>(entries->size()));
   for (std::size_t begin = 0; begin < entries->size(); begin += kNamedAhead) {
@@ -77,34 +129,23 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
       if (window.CloseRequested()) return false;
 
       const std::string_view entry = batch.Entry(i);
-      std::optional<std::string>& new_name = batch.NewName(i);
-      old_path.assign(folder_text).append(entry);
-      if (!new_name) {
-        // The line an empty folder shows is no file, unless one has its name.
-        if (entry != kNoFilesEntry || entries->size() != 1 ||
-            file_system.NamesExistingFile(old_path)) {
-          ++outcome.unchanged;
-        }
-        continue;
+      NameChoice& choice = batch.Choice(i);
+      evidence.Count(choice);
+      if (choice.evidence == Evidence::kLikely) {
+        likely.push_back({std::string(entry), std::move(choice)});
+      } else if (choice.new_name) {
+        renamer.Rename(entry, *choice.new_name);
+      } else if (renamer.IsFile(entry, entries->size())) {
+        ++outcome.unchanged;
       }
-      // Only the entry is renamed, and both it and its new name must be bare
-      // names, so the file never leaves its folder: in a double-byte code page
-      // the byte rule can make a lead byte a character of its own, and leave
-      // the trail byte after it, perhaps a '\', standing alone.
-      RenameResult result;
-      if (!file_system.IsBareName(entry) || !file_system.IsBareName(*new_name)) {
-        result.failure = RenameFailure::kInvalidName;
-      } else if (!file_system.NamesExistingFile(old_path)) {
-        result.failure = RenameFailure::kGone;
-      } else {
-        new_path.assign(folder_text).append(*new_name);
-        result = file_system.Rename(old_path, new_path);
-      }
-      if (result) {
-        ++outcome.renamed;
-      } else {
-        outcome.left.push_back({std::string(entry), std::move(*new_name), std::move(result)});
-      }
+    }
+  }
+  for (LikelyName& name : likely) {
+    std::optional<std::string> new_name = evidence.Settle(name.choice);
+    if (new_name) {
+      renamer.Rename(name.entry, *new_name);
+    } else {
+      ++outcome.unchanged;
     }
   }
   return true;

@@ -148,15 +148,15 @@ bool IsCyrillicText(std::string_view bytes, CodePage code_page) {
 // four letters at most, which every code page spells by chance (東京 in
 // Shift-JIS is УМЛЮ in MIK).
 bool Certain(const TextReading& reading) {
-  return Persuades(reading) && !(reading.capitals_only && reading.longest_cyrillic_word <= 4);
+  return Persuades(reading) && !(reading.capitals_only && reading.longest_cyrillic_word <= 4) &&
+         reading.case_changes == 0;
 }
 
 // Certain, for a raw name: bytes of another script read as Cyrillic are
 // letters, but rarely words.
 bool CertainWords(const TextReading& reading) {
   return Certain(reading) &&
-         reading.cyrillic_evidence >= kMinEvidencePerLetter * reading.cyrillic_letters &&
-         reading.case_changes == 0;
+         reading.cyrillic_evidence >= kMinEvidencePerLetter * reading.cyrillic_letters;
 }
 
 // Likely enough to follow its folder: a word of two letters at least.
@@ -173,27 +173,43 @@ struct TextCandidate {
   CodePage read_through;
   std::u16string text;
   TextReading reading;
+  bool shared = false;  // read alike through CP437 and CP850
 };
 
+// What text is judged to be: its best reading, and where that rests on
+// which of CP437 and CP850 read the DOS bytes, the other one's.
+struct TextJudgement {
+  TextCandidate best;
+  bool certain = false;
+  std::optional<TextCandidate> twin;
+};
+
+// Whether two code pages are CP437 and CP850, which read most DOS bytes alike.
+bool AreTwins(CodePage a, CodePage b) {
+  return (a == CodePage::kDos437 && b == CodePage::kDos850) ||
+         (a == CodePage::kDos850 && b == CodePage::kDos437);
+}
+
 // Judges text against the DOS readings of each of its byte forms.
-std::optional<TextCandidate> JudgeTextReadings(std::u16string_view text,
-                                               const std::vector<DosBytes>& forms,
-                                               bool& certain) {
-  certain = false;
+std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
+                                               const std::vector<DosBytes>& forms) {
   const Letters letters = LettersOf(text);
   if (letters == Letters::kText) return std::nullopt;
   const TextReading as_it_stands = ReadText(text);
-  std::optional<TextCandidate> best;
-  int runner_up_cost = as_it_stands.cost;  // of the best reading of another text
+  // Latin letters alone in the case words have read as Western words: ééà
+  // stays, even among DOS names (ДОМ through CP437 is äÄî).
+  if (letters == Letters::kLatinOnly && as_it_stands.case_changes == 0) return std::nullopt;
+  std::vector<TextCandidate> candidates;
   const auto consider = [&](NameOrigin origin, CodePage read_through, std::u16string candidate) {
-    if (candidate == text || (best && candidate == best->text)) return;
-    const TextReading reading = ReadText(candidate);
-    if (!best || reading.cost < best->reading.cost) {
-      if (best) runner_up_cost = std::min(runner_up_cost, best->reading.cost);
-      best = TextCandidate{origin, read_through, std::move(candidate), reading};
-    } else {
-      runner_up_cost = std::min(runner_up_cost, reading.cost);
+    if (candidate == text) return;
+    for (TextCandidate& other : candidates) {
+      if (other.text != candidate) continue;
+      // CP437 and CP850 read these DOS bytes alike: the name says nothing of which.
+      other.shared = other.shared || AreTwins(other.read_through, read_through);
+      return;
     }
+    const TextReading reading = ReadText(candidate);
+    candidates.push_back({origin, read_through, std::move(candidate), reading, false});
   };
   for (const DosBytes& form : forms) {
     if (AllLetters(form.bytes, false)) {
@@ -204,11 +220,38 @@ std::optional<TextCandidate> JudgeTextReadings(std::u16string_view text,
                ReadThrough(form.bytes, CodePage::kDos866));
     }
   }
-  if (!best || runner_up_cost - best->reading.cost < kDoubt) return std::nullopt;
-  const int gain = as_it_stands.cost - best->reading.cost;
-  certain = letters != Letters::kLatinOnly && gain >= kMargin && Certain(best->reading);
-  if (!certain && (gain < kMargin / 2 || !Likely(best->reading))) return std::nullopt;
-  return best;
+  if (candidates.empty()) return std::nullopt;
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const TextCandidate& a, const TextCandidate& b) {
+                     return a.reading.cost < b.reading.cost;
+                   });
+  TextJudgement judgement{std::move(candidates[0]), false, std::nullopt};
+  const TextCandidate& best = judgement.best;
+  // The best reading of another text: the name as it stands, or a DOS one.
+  int runner_up_cost = as_it_stands.cost;
+  if (candidates.size() > 1) {
+    TextCandidate& runner_up = candidates[1];
+    runner_up_cost = std::min(runner_up_cost, runner_up.reading.cost);
+    // CP437 and CP850 read the same DOS bytes as two texts: the names of the
+    // folder tell which.
+    if (AreTwins(best.read_through, runner_up.read_through) &&
+        runner_up.reading.cost - best.reading.cost < 2 * kMargin &&
+        as_it_stands.cost - runner_up.reading.cost >= kMargin / 2) {
+      judgement.twin = std::move(runner_up);
+      runner_up_cost = as_it_stands.cost;
+      for (std::size_t i = 2; i < candidates.size(); ++i) {
+        if (!AreTwins(best.read_through, candidates[i].read_through)) {
+          runner_up_cost = std::min(runner_up_cost, candidates[i].reading.cost);
+        }
+      }
+    }
+  }
+  if (runner_up_cost - best.reading.cost < kDoubt) return std::nullopt;
+  const int gain = as_it_stands.cost - best.reading.cost;
+  judgement.certain = !judgement.twin && letters != Letters::kLatinOnly && gain >= kMargin &&
+                      Certain(best.reading);
+  if (!judgement.certain && (gain < kMargin / 2 || !Likely(best.reading))) return std::nullopt;
+  return judgement;
 }
 
 NameVerdict JudgeUtf8(std::string_view disk_name) {
@@ -222,10 +265,16 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
     bytes[i] = std::move(*form);
     forms.push_back({bytes[i], kDosReadings[i]});
   }
-  bool certain = false;
-  std::optional<TextCandidate> best = JudgeTextReadings(*text, forms, certain);
-  if (!best) return {};
-  return {best->origin, EncodeUtf8(best->text), certain, best->read_through};
+  std::optional<TextJudgement> judgement = JudgeTextReadings(*text, forms);
+  if (!judgement) return {};
+  NameVerdict verdict{judgement->best.origin, EncodeUtf8(judgement->best.text), judgement->certain,
+                      judgement->best.read_through, judgement->best.shared};
+  if (judgement->twin) {
+    verdict.twin = std::make_unique<NameVerdict>(
+        NameVerdict{judgement->twin->origin, EncodeUtf8(judgement->twin->text), false,
+                    judgement->twin->read_through, false});
+  }
+  return verdict;
 }
 
 // Room for size elements made from a name: on the stack for any name a Linux
@@ -448,11 +497,32 @@ NameVerdict JudgeName(std::string_view disk_name) {
 
 TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes) {
   if (dos_bytes.empty()) return {};
-  bool certain = false;
-  std::optional<TextCandidate> best =
-      JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}}, certain);
-  if (!best) return {};
-  return {best->origin, std::move(best->text), certain};
+  std::optional<TextJudgement> judgement =
+      JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}});
+  if (!judgement) return {};
+  return {judgement->best.origin, std::move(judgement->best.text), judgement->certain};
+}
+
+// The way a name reached the disk, as folder evidence counts it: its origin,
+// and the code page its DOS bytes were read through.
+std::uint8_t WayOf(const NameVerdict& verdict) {
+  const int read_through =
+      verdict.read_through_twins ? kTwinsWay : static_cast<int>(verdict.read_through);
+  return static_cast<std::uint8_t>(static_cast<int>(verdict.origin) * 16 + read_through);
+}
+
+NameChoice DiskNameRule::Choose(std::string_view disk_name) const {
+  if (IsAscii(disk_name)) return {};
+  NameVerdict verdict = JudgeName(disk_name);
+  if (verdict.origin == NameOrigin::kNone) return {std::nullopt, Evidence::kAgainst, 0};
+  const std::uint8_t way = WayOf(verdict);
+  NameChoice choice{std::move(verdict.new_name),
+                    verdict.certain ? Evidence::kCertain : Evidence::kLikely, way};
+  if (verdict.twin) {
+    choice.twin_name = std::move(verdict.twin->new_name);
+    choice.twin_way = WayOf(*verdict.twin);
+  }
+  return choice;
 }
 
 std::optional<std::string> DiskNameRule::NewName(std::string_view disk_name) const {

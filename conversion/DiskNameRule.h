@@ -3,6 +3,7 @@
 // better as words than the name as it stands.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ struct NameVerdict {
   // The code page a DOS name was read through into UTF-8, for kDosRead and
   // kDosRussianRead: names of one folder read one way settle each other.
   CodePage read_through = CodePage::kWindows1251;
+  bool read_through_twins = false;  // CP437 and CP850 read it alike
+  // Where the reading rests on which of CP437 and CP850 read the DOS bytes,
+  // and the other gives other words: those, for the folder to choose.
+  std::unique_ptr<NameVerdict> twin;
 };
 
 // What disk_name is and the name it is given.
@@ -53,6 +58,7 @@ class DiskNameRule final : public NameRule {
   // A DOS name in any reading becomes its words in UTF-8, a raw Windows-1251
   // name its text in UTF-8; every other name stays, byte for byte.
   std::optional<std::string> NewName(std::string_view disk_name) const override;
+  NameChoice Choose(std::string_view disk_name) const override;
 };
 
 }  // namespace conversion

@@ -2,20 +2,77 @@
 // asks, and the rule that answers it on Windows.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace conversion {
 
+// What a name says of the way its folder's names reached the disk.
+enum class Evidence : std::uint8_t {
+  kNone,     // nothing: plain ASCII reads the same every way
+  kCertain,  // a legacy name of that way, sure alone
+  kLikely,   // the reading won, but could be chance: it follows its folder
+  kAgainst,  // a name of letters beyond ASCII that stays as it is
+};
+
+// What a rule makes of one name.
+struct NameChoice {
+  std::optional<std::string> new_name;  // for kCertain and kLikely only
+  Evidence evidence = Evidence::kNone;
+  std::uint8_t way = 0;  // how a legacy name reached the disk: names of one way agree
+  // A likely name's other words, had it reached the disk another way, which
+  // its folder may settle instead (CP437 and CP850 read DOS bytes alike).
+  std::optional<std::string> twin_name;
+  std::uint8_t twin_way = 0;
+};
+
 class NameRule {
  public:
   virtual ~NameRule() = default;
 
   // The name disk_name, a bare name as the file system holds it, is renamed
-  // to; nothing when it keeps its name.
+  // to when judged alone; nothing when it keeps its name.
   virtual std::optional<std::string> NewName(std::string_view disk_name) const = 0;
+
+  // The same, with what it says of its folder and how sure it is: a rule that
+  // knows no doubt finds every new name certain.
+  virtual NameChoice Choose(std::string_view disk_name) const {
+    NameChoice choice{NewName(disk_name), Evidence::kNone, 0};
+    if (choice.new_name) choice.evidence = Evidence::kCertain;
+    return choice;
+  }
 };
+
+// The names of one folder, or of one tree, came to the disk the same way:
+// a likely name follows them when names certain of its way are two at least,
+// and as many as every other name beyond ASCII together. Where CP437 and
+// CP850 read a likely name as two texts, the names only one of them reads
+// alike choose. One DOS name among
+// modern ones is judged alone, and modern names beside DOS names stay.
+class FolderEvidence {
+ public:
+  void Count(const NameChoice& choice);
+  // The new name choice takes: a certain one's, a likely one's where the
+  // names of its way (or its twin's) settle it; nothing otherwise.
+  const std::optional<std::string>& Settle(const NameChoice& choice) const;
+
+ private:
+  static constexpr std::size_t kWays = 256;
+  std::array<std::uint64_t, kWays> certain_{};
+  std::array<std::uint64_t, kWays> likely_{};
+  std::uint64_t judged_ = 0;  // names beyond ASCII
+
+  // The names certain of way, and of the ways that agree with it.
+  std::uint64_t Support(std::uint8_t way) const;
+  bool Settles(std::uint8_t way) const;
+};
+
+// The low bits of a way that say its DOS bytes were read alike through CP437
+// and CP850: such a name supports either reading, and tells neither.
+inline constexpr int kTwinsWay = 15;
 
 // ConvertName on every name: a name's bytes in the system's ANSI code page are
 // the DOS bytes the rule was made for.

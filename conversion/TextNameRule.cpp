@@ -2,18 +2,30 @@
 // judges a UTF-8 name.
 #include "TextNameRule.h"
 
+#include <algorithm>
+
 #include "DiskNameRule.h"
 
 namespace conversion {
 
-std::optional<std::string> TextNameRule::NewName(std::string_view disk_name) const {
+NameChoice TextNameRule::Choose(std::string_view disk_name) const {
   const std::optional<std::u16string> text = text_.Text(disk_name);
-  if (!text) return std::nullopt;
+  if (!text) return {std::nullopt, Evidence::kAgainst, 0};
+  if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; })) return {};
   const std::optional<std::string> dos_bytes = text_.DosBytes(*text);
-  if (!dos_bytes) return std::nullopt;
+  if (!dos_bytes) return {std::nullopt, Evidence::kAgainst, 0};
   const TextVerdict verdict = JudgeText(*text, *dos_bytes);
-  if (verdict.origin == NameOrigin::kNone || !verdict.certain) return std::nullopt;
-  return text_.DiskName(verdict.new_text);
+  std::optional<std::string> new_name;
+  if (verdict.origin != NameOrigin::kNone) new_name = text_.DiskName(verdict.new_text);
+  if (!new_name) return {std::nullopt, Evidence::kAgainst, 0};
+  return {std::move(new_name), verdict.certain ? Evidence::kCertain : Evidence::kLikely,
+          static_cast<std::uint8_t>(verdict.origin)};
+}
+
+std::optional<std::string> TextNameRule::NewName(std::string_view disk_name) const {
+  NameChoice choice = Choose(disk_name);
+  if (choice.evidence != Evidence::kCertain) return std::nullopt;
+  return std::move(choice.new_name);
 }
 
 }  // namespace conversion

@@ -36,6 +36,7 @@ class TextNameRule final : public NameRule {
   // bytes are MIK, their CP866 reading where they are Russian DOS. Every
   // other name stays, and so does one whose new text the system cannot hold.
   std::optional<std::string> NewName(std::string_view disk_name) const override;
+  NameChoice Choose(std::string_view disk_name) const override;
 
  private:
   const NameText& text_;

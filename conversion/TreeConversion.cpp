@@ -52,7 +52,9 @@ void TreeConversion::ConvertFolder(const std::string& folder_text) {
 
 void TreeConversion::ConvertEntry(const std::string& folder_text, std::string_view name) {
   if (counts_.stopped || !Step()) return;
-  Rename(folder_text, name);
+  const NameChoice choice = name_rule_.Choose(name);
+  evidence_.Count(choice);
+  Rename(folder_text, name, choice);
 }
 
 TreeConversion::Outcome TreeConversion::Read(const std::string& folder_text, bool named,
@@ -106,6 +108,8 @@ TreeConversion::Outcome TreeConversion::Read(const std::string& folder_text, boo
 }
 
 void TreeConversion::ConvertListed(const std::string& folder_text, const Listing& listing) {
+  // Names the rule finds only likely wait for the rest of their folder.
+  std::vector<std::pair<std::string_view, NameChoice>> likely;
   for (const Listing::Item& item : listing.items) {
     if (item.kind == EntryKind::kFolder) continue;
     if (!Step()) return;
@@ -113,7 +117,17 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
     if (item.kind == EntryKind::kLink && options_.recursive) {
       NoteLinkLoop(folder_text + std::string(name));
     }
-    Rename(folder_text, name);
+    NameChoice choice = name_rule_.Choose(name);
+    evidence_.Count(choice);
+    if (choice.evidence == Evidence::kLikely) {
+      likely.emplace_back(name, std::move(choice));
+    } else {
+      Rename(folder_text, name, choice);
+    }
+  }
+  for (auto& [name, choice] : likely) {
+    if (counts_.stopped) return;
+    Rename(folder_text, name, choice);
   }
   ++progress_.back().first;
 
@@ -131,7 +145,9 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
     // also where it was not entered or read, as its name is still in this
     // folder (a mount point's rename is refused, and reported, as busy).
     if (counts_.stopped || !Step()) return;
-    Rename(folder_text, name);
+    NameChoice choice = name_rule_.Choose(name);
+    evidence_.Count(choice);
+    Rename(folder_text, name, choice);
     ++progress_.back().first;
   }
 }
@@ -153,10 +169,11 @@ void TreeConversion::NoteLinkLoop(const std::string& path) {
   }
 }
 
-void TreeConversion::Rename(const std::string& folder_text, std::string_view name) {
+void TreeConversion::Rename(const std::string& folder_text, std::string_view name,
+                            const NameChoice& choice) {
   // Only the entry is renamed, and both it and its new name must be bare
   // names, so that nothing ever leaves its folder.
-  const std::optional<std::string> new_name = name_rule_.NewName(name);
+  const std::optional<std::string>& new_name = evidence_.Settle(choice);
   if (!new_name || !file_system_.IsBareName(name) || !file_system_.IsBareName(*new_name)) {
     ++counts_.stayed;
     return;

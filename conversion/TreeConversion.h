@@ -107,8 +107,9 @@ class TreeConversion {
   // Done with folder_text, which Read entered.
   void Leave(const std::string& folder_text);
   void NoteLinkLoop(const std::string& path);
-  // Renames, or previews the rename of, name in folder_text.
-  void Rename(const std::string& folder_text, std::string_view name);
+  // Renames, or previews the rename of, name in folder_text, as the rule
+  // chose and the names judged so far settle.
+  void Rename(const std::string& folder_text, std::string_view name, const NameChoice& choice);
   // What a rename would meet in the dry run, with the renames it would have
   // made before it in the same folder.
   RenameResult Preview(const std::string& from, const std::string& to, std::string_view new_name);
@@ -121,6 +122,8 @@ class TreeConversion {
   TreeListener& listener_;
   const TreeOptions options_;
   TreeCounts counts_;
+  // The names judged so far: one tree's names came to the disk the same way.
+  FolderEvidence evidence_;
   std::uint64_t entries_done_ = 0;
   std::vector<FolderIdentity> open_folders_;  // the folder being done and those above it
   // For each open folder, parts done and parts in all: its files are one

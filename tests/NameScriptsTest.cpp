@@ -233,6 +233,63 @@ TEST_F(NameScripts, DosAndWindowsNamesBecomeTheirText) {
   }
 }
 
+// The same names in folders of twenty that came one way, as an archive or a
+// DOS disk leaves them: the folder settles the names each leaves in doubt.
+// And each DOS name in a folder of modern names, where it is judged alone.
+TEST_F(NameScripts, FoldersOfOneWaySettleTheirDoubtfulNames) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"MIK", nullptr},   {"MIK", "CP1251"},   {"MIK", "CP437"},   {"MIK", "CP850"},
+      {"CP866", nullptr}, {"CP866", "CP437"},  {"CP866", "CP1251"}, {"CP1251", nullptr},
+  };
+  const DiskNameRule rule;
+  std::vector<std::string> modern;
+  for (const std::string& phrase : phrases_["ru"]) modern.push_back(phrase + ".txt");
+  for (const auto& [dos, read_through] : kinds) {
+    std::vector<std::pair<std::string, std::string>> names;  // on disk, and its text
+    for (const char* language : {"bg", "ru"}) {
+      for (const std::string& phrase : phrases_[language]) {
+        const std::string name = phrase + ".txt";
+        const std::optional<std::string> bytes = Encode(name, dos);
+        if (!bytes || IsValidUtf8(*bytes)) continue;
+        const std::optional<std::string> on_disk =
+            read_through ? Encode(*bytes, "UTF-8", read_through) : bytes;
+        if (on_disk) names.emplace_back(*on_disk, name);
+      }
+    }
+    Tally in_folders, among_modern;
+    constexpr std::size_t kFolder = 20;
+    for (std::size_t begin = 0; begin < names.size(); begin += kFolder) {
+      const std::size_t end = std::min(begin + kFolder, names.size());
+      FolderEvidence evidence;
+      std::vector<NameChoice> choices;
+      for (std::size_t i = begin; i < end; ++i) {
+        choices.push_back(rule.Choose(names[i].first));
+        evidence.Count(choices.back());
+      }
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::string& on_disk = names[i].first;
+        in_folders.Add(on_disk, evidence.Settle(choices[i - begin]).value_or(on_disk),
+                       {names[i].second});
+        // The same name among twenty modern ones.
+        FolderEvidence mixed;
+        mixed.Count(choices[i - begin]);
+        for (std::size_t m = 0; m < kFolder - 1; ++m) {
+          mixed.Count(rule.Choose(modern[(i * 7 + m) % modern.size()]));
+        }
+        among_modern.Add(on_disk, mixed.Settle(choices[i - begin]).value_or(on_disk),
+                         {names[i].second});
+      }
+    }
+    const std::string kind =
+        std::string(dos) + (read_through ? std::string(" read as ") + read_through : " raw");
+    in_folders.Print("Linux, " + kind + ", in folders of 20 of one way");
+    among_modern.Print("Linux, " + kind + ", each among 19 modern names");
+    EXPECT_EQ(in_folders.wrong.size(), 0u);
+    EXPECT_EQ(among_modern.wrong.size(), 0u);
+    EXPECT_GE(in_folders.right, among_modern.right);
+  }
+}
+
 // On Windows a DOS name is the text its bytes stand for in the ANSI code page.
 TEST_F(NameScripts, WindowsDosNamesBecomeTheirText) {
   const char* const ansi_pages[] = {"CP1251", "CP1252", "CP932"};
