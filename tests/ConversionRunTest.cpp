@@ -1,8 +1,13 @@
 // RunConversion against an in-memory file system and a recording window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "ConversionRun.h"
+#include "DiskNameRule.h"
 #include "FakeFileSystem.h"
+#include "NameTable.h"
 #include "RecordingWindow.h"
 
 namespace conversion {
@@ -24,6 +29,51 @@ class ConversionRunTest : public testing::Test {
   RecordingWindow window;
   const ByteRule byte_rule;
 };
+
+// The names of one folder came to the disk the same way: a folder of DOS
+// names settles the short words and acronyms each alone leaves in doubt (and
+// which of CP437 and CP850 read them), while beside modern names they stay.
+TEST_F(ConversionRunTest, AFolderOfDosNamesSettlesItsShortWordsButAMixedFolderDoesNot) {
+  using testing_support::Encoded;
+  const DiskNameRule rule;
+  const auto mik = [](const char* text) { return Encoded(text, "MIK"); };
+  const auto cp437 = [](const char* text) { return Encoded(Encoded(text, "MIK"), "UTF-8", "CP437"); };
+  // Their ч and ю are read through CP437 alone: such names tell CP437 from CP850.
+  const char* const certain[] = {"Договор за наем.doc", "Отчет за юли.xls", "Счетоводство.doc"};
+  const char* const doubtful[] = {"Он.doc", "ЕГЭ 2015.pdf", "СССР.jpg", "ОГЭ математика.pdf"};
+  struct Case {
+    const char* folder;
+    std::function<std::string(const char*)> dos;  // how its DOS names reached the disk
+    Strings modern;                                // names already right beside them
+    bool settled;                                  // whether the doubtful ones convert
+  };
+  const Case cases[] = {
+      {"/raw/", mik, {"readme.txt"}, true},
+      {"/unzipped/", cp437, {"readme.txt", "\u00E9\u00E9\u00E0.xls"}, true},
+      {"/mixed/", mik, {"Отчёт.doc", "Привет.txt", "Итоги года.xls", "Смета.ods"}, false},
+  };
+  for (const Case& c : cases) {
+    Strings names = c.modern, expected = c.modern;
+    for (const char* text : certain) {
+      names.push_back(c.dos(text));
+      expected.push_back(std::string(c.folder) + text);
+    }
+    for (const char* text : doubtful) {
+      names.push_back(c.dos(text));
+      expected.push_back(std::string(c.folder) + (c.settled ? text : c.dos(text)));
+    }
+    for (std::size_t i = 0; i < c.modern.size(); ++i) expected[i] = c.folder + c.modern[i];
+    ShowFolder(c.folder, names);
+    RunConversion(window, files, rule);
+    Strings paths;
+    for (const std::string& path : files.Paths()) {
+      if (path.rfind(c.folder, 0) == 0) paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected) << c.folder;
+  }
+}
 
 // Only the names the rule changes are asked for.
 TEST_F(ConversionRunTest, RenamesEachListedFileAndRelists) {

@@ -15,10 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "EscapedText.h"
+#include "NameTable.h"
 #include "TempFolder.h"
 
 namespace {
@@ -196,6 +198,35 @@ TEST_F(ConvertToolTest, ApplyRecursiveConvertsFilesAndFoldersAtEveryDepthAndKeep
   EXPECT_EQ(Tree(tree_.Text()), Renamed(before, paths));
   EXPECT_EQ(Contents(Path("Договор.doc")), "contract");
   EXPECT_TRUE(outcome.out.ends_with("7 names changed, 6 stay, 0 left\n")) << outcome.out;
+}
+
+// Short DOS words follow the tree's other DOS names, even in a folder of
+// their own; alone among modern names they stay.
+TEST_F(ConvertToolTest, ShortDosNamesFollowTheDosNamesOfTheirTree) {
+  const auto mik = [](const char* text) { return testing_support::Encoded(text, "MIK"); };
+  AddFolder(mik("Архив"));
+  AddFile(mik("Архив") + "/" + mik("Договор за наем.doc"));
+  AddFile(mik("Архив") + "/" + mik("Писмо до банката.txt"));
+  AddFolder(mik("Архив") + "/2023");
+  AddFile(mik("Архив") + "/2023/" + mik("Он.doc"));
+  AddFile(mik("Архив") + "/2023/" + mik("СССР.jpg"));
+
+  const Outcome outcome = Run({"--apply", "-r", tree_.Text()});
+
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::set<std::string> names;
+  for (const auto& [path, inode] : Tree(tree_.Text())) names.insert(path);
+  EXPECT_EQ(names, (std::set<std::string>{"Архив", "Архив/Договор за наем.doc",
+                                          "Архив/Писмо до банката.txt", "Архив/2023",
+                                          "Архив/2023/Он.doc", "Архив/2023/СССР.jpg"}));
+
+  const TempFolder modern;
+  for (const char* name : {"Отчёт.doc", "Привет.txt", "Итоги года.xls"}) {
+    std::ofstream(modern.Path(name)) << "";
+  }
+  std::ofstream(modern.Path(mik("Он.doc"))) << "";
+  EXPECT_EQ(Run({"--apply", modern.Text()}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(modern.Path(mik("Он.doc"))));
 }
 
 // Without -r a folder PATH is its files; a file PATH is that file alone.
