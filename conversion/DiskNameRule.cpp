@@ -146,9 +146,11 @@ bool IsCyrillicText(std::string_view bytes, CodePage code_page) {
 // Whether a winning reading is sure alone, or only likely: a word of three
 // letters at least with enough evidence, and not capitals alone in words of
 // four letters at most, which every code page spells by chance (東京 in
-// Shift-JIS is УМЛЮ in MIK).
+// Shift-JIS is УМЛЮ in MIK), nor words of three letters at most beside Latin
+// ones (»« is по through CP437, in a German name).
 bool Certain(const TextReading& reading) {
   return Persuades(reading) && !(reading.capitals_only && reading.longest_cyrillic_word <= 4) &&
+         !(reading.latin_letters > 0 && reading.longest_cyrillic_word <= 3) &&
          reading.case_changes == 0;
 }
 
@@ -249,7 +251,7 @@ std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
   if (runner_up_cost - best.reading.cost < kDoubt) return std::nullopt;
   const int gain = as_it_stands.cost - best.reading.cost;
   judgement.certain = !judgement.twin && letters != Letters::kLatinOnly && gain >= kMargin &&
-                      Certain(best.reading);
+                      CertainWords(best.reading);
   if (!judgement.certain && (gain < kMargin / 2 || !Likely(best.reading))) return std::nullopt;
   return judgement;
 }

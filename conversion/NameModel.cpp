@@ -271,6 +271,7 @@ void ReadRun(const Tables& tables, const Text& text, std::size_t begin, std::siz
     reading.longest_cyrillic_word = std::max(reading.longest_cyrillic_word, length);
     reading.cyrillic_letters += length;
   } else {
+    reading.latin_letters += length;
     constexpr std::size_t kBoundary = kLatinSymbols - 1;
     std::size_t previous = kBoundary;
     for (std::size_t i = begin; i <= end; ++i) {

@@ -18,6 +18,7 @@ struct TextReading {
   int cyrillic_evidence = 0;
   int longest_cyrillic_word = 0;  // in letters
   int cyrillic_letters = 0;       // in every run of Cyrillic letters
+  int latin_letters = 0;          // in every run of Latin letters
   int case_changes = 0;           // inside words, as in ДоГовор, but not in ДОГОВОР
   bool capitals_only = true;      // every Cyrillic word of two letters or more in capitals
   // Signs out of place: inside or in front of a word, right after another

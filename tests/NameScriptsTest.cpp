@@ -128,9 +128,20 @@ std::string WindowsAfter(const std::string& text_utf8, const char* ansi) {
 
 class NameScripts : public testing::Test {
  protected:
+  // ZAMBLIX_CATALOGS, a list of catalogs split by commas, judges on others.
   static void SetUpTestSuite() {
+    std::vector<std::string> catalogs(std::begin(kCatalogs), std::end(kCatalogs));
+    if (const char* chosen = std::getenv("ZAMBLIX_CATALOGS")) {
+      catalogs.clear();
+      std::string list = chosen;
+      for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        if (end > start) catalogs.push_back(list.substr(start, end - start));
+        start = end + 1;
+      }
+    }
     for (const char* language : kLanguages) {
-      phrases_[language] = testing_support::Phrases(language, kCatalogs);
+      phrases_[language] = testing_support::Phrases(language, catalogs);
     }
   }
   static std::map<std::string, std::vector<std::string>> phrases_;
