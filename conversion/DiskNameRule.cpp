@@ -270,11 +270,11 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
   std::optional<TextJudgement> judgement = JudgeTextReadings(*text, forms);
   if (!judgement) return {};
   NameVerdict verdict{judgement->best.origin, EncodeUtf8(judgement->best.text), judgement->certain,
-                      judgement->best.read_through, judgement->best.shared};
+                      judgement->best.read_through, judgement->best.shared, nullptr};
   if (judgement->twin) {
     verdict.twin = std::make_unique<NameVerdict>(
         NameVerdict{judgement->twin->origin, EncodeUtf8(judgement->twin->text), false,
-                    judgement->twin->read_through, false});
+                    judgement->twin->read_through, false, nullptr});
   }
   return verdict;
 }
@@ -480,7 +480,7 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
       (winner.reading.capitals_only ||
        (winner.reading.longest_cyrillic_word <= 4 && MayBeKoi8Capitals(disk_name)));
   const bool certain = CertainWords(winner.reading) && !MayBeOtherScript(disk_name) && !koi8_doubt;
-  return {winner.origin, EncodeUtf8(winner_text), certain};
+  return {winner.origin, EncodeUtf8(winner_text), certain, CodePage::kWindows1251, false, nullptr};
 }
 
 bool IsAscii(std::string_view name) {
@@ -516,10 +516,10 @@ std::uint8_t WayOf(const NameVerdict& verdict) {
 NameChoice DiskNameRule::Choose(std::string_view disk_name) const {
   if (IsAscii(disk_name)) return {};
   NameVerdict verdict = JudgeName(disk_name);
-  if (verdict.origin == NameOrigin::kNone) return {std::nullopt, Evidence::kAgainst, 0};
+  if (verdict.origin == NameOrigin::kNone) return NameChoice::Stays(Evidence::kAgainst);
   const std::uint8_t way = WayOf(verdict);
-  NameChoice choice{std::move(verdict.new_name),
-                    verdict.certain ? Evidence::kCertain : Evidence::kLikely, way};
+  NameChoice choice = NameChoice::Renamed(
+      std::move(verdict.new_name), verdict.certain ? Evidence::kCertain : Evidence::kLikely, way);
   if (verdict.twin) {
     choice.twin_name = std::move(verdict.twin->new_name);
     choice.twin_way = WayOf(*verdict.twin);

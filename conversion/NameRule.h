@@ -27,6 +27,19 @@ struct NameChoice {
   // its folder may settle instead (CP437 and CP850 read DOS bytes alike).
   std::optional<std::string> twin_name;
   std::uint8_t twin_way = 0;
+
+  static NameChoice Stays(Evidence evidence) {
+    NameChoice choice;
+    choice.evidence = evidence;
+    return choice;
+  }
+  static NameChoice Renamed(std::string new_name, Evidence evidence, std::uint8_t way) {
+    NameChoice choice;
+    choice.new_name = std::move(new_name);
+    choice.evidence = evidence;
+    choice.way = way;
+    return choice;
+  }
 };
 
 class NameRule {
@@ -40,9 +53,9 @@ class NameRule {
   // The same, with what it says of its folder and how sure it is: a rule that
   // knows no doubt finds every new name certain.
   virtual NameChoice Choose(std::string_view disk_name) const {
-    NameChoice choice{NewName(disk_name), Evidence::kNone, 0};
-    if (choice.new_name) choice.evidence = Evidence::kCertain;
-    return choice;
+    std::optional<std::string> new_name = NewName(disk_name);
+    if (!new_name) return {};
+    return NameChoice::Renamed(std::move(*new_name), Evidence::kCertain, 0);
   }
 };
 

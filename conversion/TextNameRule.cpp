@@ -10,16 +10,17 @@ namespace conversion {
 
 NameChoice TextNameRule::Choose(std::string_view disk_name) const {
   const std::optional<std::u16string> text = text_.Text(disk_name);
-  if (!text) return {std::nullopt, Evidence::kAgainst, 0};
+  if (!text) return NameChoice::Stays(Evidence::kAgainst);
   if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; })) return {};
   const std::optional<std::string> dos_bytes = text_.DosBytes(*text);
-  if (!dos_bytes) return {std::nullopt, Evidence::kAgainst, 0};
+  if (!dos_bytes) return NameChoice::Stays(Evidence::kAgainst);
   const TextVerdict verdict = JudgeText(*text, *dos_bytes);
   std::optional<std::string> new_name;
   if (verdict.origin != NameOrigin::kNone) new_name = text_.DiskName(verdict.new_text);
-  if (!new_name) return {std::nullopt, Evidence::kAgainst, 0};
-  return {std::move(new_name), verdict.certain ? Evidence::kCertain : Evidence::kLikely,
-          static_cast<std::uint8_t>(verdict.origin)};
+  if (!new_name) return NameChoice::Stays(Evidence::kAgainst);
+  return NameChoice::Renamed(std::move(*new_name),
+                             verdict.certain ? Evidence::kCertain : Evidence::kLikely,
+                             static_cast<std::uint8_t>(verdict.origin));
 }
 
 std::optional<std::string> TextNameRule::NewName(std::string_view disk_name) const {

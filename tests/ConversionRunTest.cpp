@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "CodePages.h"
 #include "ConversionRun.h"
 #include "DiskNameRule.h"
 #include "FakeFileSystem.h"
-#include "NameTable.h"
 #include "RecordingWindow.h"
 
 namespace conversion {
@@ -34,10 +34,19 @@ class ConversionRunTest : public testing::Test {
 // names settles the short words and acronyms each alone leaves in doubt (and
 // which of CP437 and CP850 read them), while beside modern names they stay.
 TEST_F(ConversionRunTest, AFolderOfDosNamesSettlesItsShortWordsButAMixedFolderDoesNot) {
-  using testing_support::Encoded;
   const DiskNameRule rule;
-  const auto mik = [](const char* text) { return Encoded(text, "MIK"); };
-  const auto cp437 = [](const char* text) { return Encoded(Encoded(text, "MIK"), "UTF-8", "CP437"); };
+  // MIK holds А-я at 0x80-0xBF, in order.
+  const auto mik = [](const char* text) {
+    std::string bytes;
+    const std::u16string letters = *DecodeUtf8(text);
+    for (const char16_t c : letters) {
+      bytes += static_cast<char>(c >= u'А' && c <= u'я' ? 0x80 + (c - u'А') : c);
+    }
+    return bytes;
+  };
+  const auto cp437 = [&](const char* text) {
+    return EncodeUtf8(ReadThrough(mik(text), CodePage::kDos437));
+  };
   // Their ч and ю are read through CP437 alone: such names tell CP437 from CP850.
   const char* const certain[] = {"Договор за наем.doc", "Отчет за юли.xls", "Счетоводство.doc"};
   const char* const doubtful[] = {"Он.doc", "ЕГЭ 2015.pdf", "СССР.jpg", "ОГЭ математика.pdf"};
