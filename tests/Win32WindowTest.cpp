@@ -1079,10 +1079,12 @@ class Win32Cp1252Test : public Win32WindowTest {
 };
 
 TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
-  // As a DOS program or an archiver leaves them here: the DOS bytes of "Дом"
-  // and "Договор" read as Windows-1252.
+  // As a DOS program or an archiver leaves them here: the DOS bytes of "Дом",
+  // "Договор" and "Сметка" read as Windows-1252. A word of three letters
+  // could be chance alone; the two DOS names beside it settle it.
   folder_.AddFile("\x84\xAE\xAC.txt", "dom");
   folder_.AddFile("\x84\xAE\xA3\xAE\xA2\xAE\xB0.txt", "dogovor");
+  folder_.AddFile("\x91\xAC\xA5\xB2\xAA\xA0.xls", "smetka");
   folder_.AddFileW(L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", "privet");  // already Cyrillic
   folder_.AddFileW(L"caf\u00E9.txt", "cafe");  // Western, no DOS byte in it
   BrowseTo(folder_.Text());
@@ -1090,12 +1092,14 @@ TEST_F(Win32Cp1252Test, DosNamesBecomeWindowsCyrillicNames) {
   EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()),
             (std::set<std::wstring>{
                 L"caf\u00E9.txt", L"\u201E\u00AE\u00A3\u00AE\u00A2\u00AE\u00B0.txt",
-                L"\u201E\u00AE\u00AC.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"}));
+                L"\u201E\u00AE\u00AC.txt", L"\u2018\u00AC\u00A5\u00B2\u00AA\u00A0.xls",
+                L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"}));
 
   Click(convert_);
   const std::vector<std::wstring> converted = {
       L"caf\u00E9.txt", L"\u0414\u043E\u0433\u043E\u0432\u043E\u0440.txt",
-      L"\u0414\u043E\u043C.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt"};
+      L"\u0414\u043E\u043C.txt", L"\u041F\u0440\u0438\u0432\u0435\u0442.txt",
+      L"\u0421\u043C\u0435\u0442\u043A\u0430.xls"};
   EXPECT_EQ(WideMemoLines(), converted);
   EXPECT_EQ(folder_.WideNames(), std::set<std::wstring>(converted.begin(), converted.end()));
   EXPECT_EQ(folder_.Contents("\xC4\xEE\xEC.txt"), "<missing>");  // no Latin look-alike
