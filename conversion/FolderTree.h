@@ -26,7 +26,16 @@ enum class EntryKind : std::uint8_t {
 struct FolderIdentity {
   std::uint64_t device = 0;  // the file system it is on
   std::uint64_t inode = 0;
-  bool operator==(const FolderIdentity&) const = default;
+  // The mount it was reached through, where the system tells (0 elsewhere): a
+  // bind mount shows another folder of the same file system, on the same device.
+  std::uint64_t mount = 0;
+  bool operator==(const FolderIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  // Whether other lies on another file system or mount than this folder.
+  bool OtherMount(const FolderIdentity& other) const {
+    return device != other.device || (mount != 0 && other.mount != 0 && mount != other.mount);
+  }
 };
 
 // Why a folder could not be read.

@@ -66,7 +66,7 @@ TreeConversion::Outcome TreeConversion::Read(const std::string& folder_text, boo
         listener_.Noted(folder_text, TreeNote::kFolderLoop, {});
         return false;
       }
-      if (identity.device != open_folders_.front().device && !options_.cross_mounts) {
+      if (open_folders_.front().OtherMount(identity) && !options_.cross_mounts) {
         listener_.Noted(folder_text, TreeNote::kOtherFileSystem, {});
         return false;
       }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -229,6 +230,45 @@ TEST_F(ConvertToolTest, ShortDosNamesFollowTheDosNamesOfTheirTree) {
   EXPECT_TRUE(std::filesystem::exists(modern.Path(mik("Он.doc"))));
 }
 
+// A tree 300 folders deep, its paths past 6,000 bytes, far beyond the 4,096
+// a path may have: each folder is reached from the one above, so the DOS
+// names at the bottom are converted, and a dry run sees them all.
+TEST_F(ConvertToolTest, ATreeDeeperThanAPathMayBeLongIsConvertedToTheBottom) {
+  constexpr int kDepth = 300;
+  const std::string level = "level-of-the-tree-";  // with three digits, 21 bytes a folder
+  // Makes, or walks down to, the folder at depth, from the tree's own folder.
+  const auto descend = [&](int depth, bool make) {
+    int folder = open(tree_.Text().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth && folder >= 0; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s%03d", level.c_str(), i);
+      if (make) mkdirat(folder, name, 0755);
+      const int below = openat(folder, name, O_RDONLY | O_DIRECTORY);
+      close(folder);
+      folder = below;
+    }
+    return folder;
+  };
+  const int bottom = descend(kDepth, true);
+  ASSERT_GE(bottom, 0);
+  close(openat(bottom, kContract.c_str(), O_CREAT | O_WRONLY, 0644));
+  close(bottom);
+
+  const Outcome dry = Run({"-r", tree_.Text()});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_TRUE(dry.out.ends_with("1 name would change, 300 stay, 0 would be left\n")) << dry.err;
+
+  const Outcome outcome = Run({"--apply", "-r", tree_.Text()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const int converted = descend(kDepth, false);
+  ASSERT_GE(converted, 0);
+  struct stat own;
+  EXPECT_EQ(fstatat(converted, "Договор", &own, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_NE(fstatat(converted, kContract.c_str(), &own, AT_SYMLINK_NOFOLLOW), 0);
+  close(converted);
+}
+
 // Without -r a folder PATH is its files; a file PATH is that file alone.
 TEST_F(ConvertToolTest, WithoutRecursionOnlyTheNamedFolderFilesOrTheNamedFileChange) {
   AddMixedTree();
@@ -354,14 +394,15 @@ TEST_F(ConvertToolTest, LinkLoopsAndAnUnreadableFolderAreReportedAndTheRestConve
                              {"Договор.doc", kContract + ".doc"}}));
 }
 
-// A mount inside the tree: another file system is not entered unless asked;
-// a folder mounted again below itself is a loop, not entered. A mount point
-// cannot be renamed: it is left, and said so. Mounting takes root: elsewhere
-// the test says so and skips.
+// A mount inside the tree: another file system, or another folder of the same
+// one bound there, is not entered unless asked; a folder mounted again below
+// itself is a loop, not entered. A mount point cannot be renamed: it is left,
+// and said so. Mounting takes root: elsewhere the test says so and skips.
 TEST_F(ConvertToolTest, OtherFileSystemsAndBindMountLoopsAreNotEnteredUnlessAsked) {
   AddFolder(kArchive);
   AddFolder(kDocuments);
   AddFolder("again");
+  AddFolder("bound");
   if (mount("tmpfs", Path(kArchive).c_str(), "tmpfs", 0, nullptr) != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs (" << strerror(errno) << "): mounting takes root";
   }
@@ -374,6 +415,11 @@ TEST_F(ConvertToolTest, OtherFileSystemsAndBindMountLoopsAreNotEnteredUnlessAske
   ASSERT_EQ(mount(tree_.Text().c_str(), Path("again").c_str(), nullptr, MS_BIND, nullptr), 0)
       << strerror(errno);
   Unmount unmount_loop{Path("again")};
+  const TempFolder elsewhere;  // on the tree's own file system
+  std::ofstream(elsewhere.Path(kInvoice + ".txt")) << "";
+  ASSERT_EQ(mount(elsewhere.Text().c_str(), Path("bound").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << strerror(errno);
+  Unmount unmount_bound{Path("bound")};
 
   const Outcome outcome = Run({"--apply", "-r", tree_.Text()});
 
@@ -384,17 +430,21 @@ TEST_F(ConvertToolTest, OtherFileSystemsAndBindMountLoopsAreNotEnteredUnlessAske
   EXPECT_EQ(outcome.err, "zamblix-convert: not entered " + tree_.Text() +
                              "again/: a folder above it again (a loop)\n" +
                              "zamblix-convert: not entered " + tree_.Text() +
-                             "\\x80\\xB0\\xB5\\xA8\\xA2/: another file system"
+                             "bound/: another file system or mount (--cross-mounts enters it)\n" +
+                             "zamblix-convert: not entered " + tree_.Text() +
+                             "\\x80\\xB0\\xB5\\xA8\\xA2/: another file system or mount"
                              " (--cross-mounts enters it)\n" +
                              busy);
   EXPECT_TRUE(std::filesystem::exists(Path(kArchive + "/" + kLetter + ".txt")));
   EXPECT_TRUE(std::filesystem::exists(Path("Документи/Сметка.txt")));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere.Path(kInvoice + ".txt")));
 
   const Outcome across = Run({"--apply", "-r", "--cross-mounts", tree_.Text()});
   EXPECT_EQ(across.status, 1);
   EXPECT_EQ(across.err, "zamblix-convert: not entered " + tree_.Text() +
                             "again/: a folder above it again (a loop)\n" + busy);
   EXPECT_TRUE(std::filesystem::exists(Path(kArchive + "/Писмо.txt")));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere.Path("Фактура.txt")));
 }
 
 // Names of every kind of byte: DOS bytes with a backslash, a tab, a line

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,15 +65,32 @@ std::unique_ptr<conversion::FolderTree> MakeSystemFolderTree() {
   return std::make_unique<PosixFolderTree>();
 }
 
+const PosixFolderTree::HeldFolder* PosixFolderTree::Held(std::string_view folder_text) const {
+  for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+    if (held->folder_text == folder_text) return &*held;
+  }
+  return nullptr;
+}
+
 ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool follow_link,
                                        const EnterCheck& enter, const EntryVisitor& visit) {
-  // A folder found in a listing is opened without following a link put in
-  // its place since; O_NOFOLLOW looks at the last name, so it must not end in '/'.
-  const std::string path = folder_text.empty() ? "."
-                           : follow_link       ? folder_text
-                                               : WithoutTrailingSeparators(folder_text);
-  const int folder =
-      open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+  // A folder found in a listing is opened from the folder it was listed in,
+  // never by its path: a folder above it swapped for a link meanwhile is not
+  // followed, and no path grows too long. Nor is a link put in its own place
+  // since (O_NOFOLLOW). A folder the user named is opened by its path.
+  const std::string path = WithoutTrailingSeparators(folder_text);
+  const std::size_t start = NameStart(path);
+  const HeldFolder* parent =
+      follow_link || start == 0 ? nullptr : Held(std::string_view(path).substr(0, start));
+  int folder;
+  if (parent != nullptr) {
+    folder = openat(dirfd(parent->dir), path.c_str() + start,
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  } else {
+    const std::string opened = folder_text.empty() ? "." : follow_link ? folder_text : path;
+    folder = open(opened.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+  }
   if (folder < 0) return ReadFailedWith(errno);
   DIR* dir = fdopendir(folder);
   if (dir == nullptr) {
@@ -80,14 +98,15 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
     close(folder);
     return ReadFailedWith(error);
   }
-  struct stat own;
-  if (fstat(folder, &own) != 0) {
+  struct statx own;
+  if (statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &own) != 0) {
     const int error = errno;
     closedir(dir);
     return ReadFailedWith(error);
   }
-  const auto device = static_cast<std::uint64_t>(own.st_dev);
-  if (!enter({device, static_cast<std::uint64_t>(own.st_ino)})) {
+  const auto device = static_cast<std::uint64_t>(makedev(own.stx_dev_major, own.stx_dev_minor));
+  const std::uint64_t mount = (own.stx_mask & STATX_MNT_ID) != 0 ? own.stx_mnt_id : 0;
+  if (!enter({device, own.stx_ino, mount})) {
     closedir(dir);
     return {};
   }
@@ -97,6 +116,7 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
       error = errno;
+      if (error == EINTR) continue;
       break;
     }
     const char* name = entry->d_name;
@@ -111,12 +131,13 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
     }
     visit(name, kind, name[0] == '.');
   }
-  if (error != 0 || held_.size() >= kMostHeld) {
+  if (error != 0) {
     closedir(dir);
-  } else {
-    held_.push_back({folder_text, dir, device});
+    return ReadFailedWith(error);
   }
-  return error != 0 ? ReadFailedWith(error) : ReadResult{};
+  // Held until Leave, at every depth: the folders below are opened from it.
+  held_.push_back({folder_text, dir, device});
+  return {};
 }
 
 PosixFolderTree::~PosixFolderTree() {
@@ -132,8 +153,7 @@ conversion::RenameResult PosixFolderTree::Rename(const std::string& from, const 
   const std::string_view folder_text(from.data(), start);
   const char* from_name = from.c_str() + start;
   const char* to_name = to.c_str() + start;
-  for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
-    if (held->folder_text != folder_text) continue;
+  if (const HeldFolder* held = Held(folder_text)) {
     const int folder = dirfd(held->dir);
     if (RenameNoReplace(folder, from_name, folder, to_name, NameMax(held->device, folder))) {
       return {};
@@ -161,9 +181,18 @@ long PosixFolderTree::NameMax(std::uint64_t device, int folder) {
   return known->second;
 }
 
+PosixFolderTree::Entry PosixFolderTree::EntryOf(const std::string& path) const {
+  const std::size_t start = NameStart(path);
+  if (const HeldFolder* held = Held(std::string_view(path).substr(0, start))) {
+    return {dirfd(held->dir), path.c_str() + start};
+  }
+  return {AT_FDCWD, path.c_str()};
+}
+
 std::optional<EntryKind> PosixFolderTree::KindOf(const std::string& path, ReadResult& why) {
+  const Entry entry = EntryOf(path);
   struct stat own;
-  if (lstat(path.c_str(), &own) != 0) {
+  if (fstatat(entry.folder, entry.name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
     why = ReadFailedWith(errno);
     if (why.failure == ReadFailure::kGone) why = {};
     return std::nullopt;
@@ -173,8 +202,9 @@ std::optional<EntryKind> PosixFolderTree::KindOf(const std::string& path, ReadRe
 }
 
 conversion::LinkTarget PosixFolderTree::FollowLink(const std::string& path) {
+  const Entry entry = EntryOf(path);
   struct stat target;
-  if (stat(path.c_str(), &target) != 0) return {errno == ELOOP, std::nullopt};
+  if (fstatat(entry.folder, entry.name, &target, 0) != 0) return {errno == ELOOP, std::nullopt};
   if (!S_ISDIR(target.st_mode)) return {};
   return {false, conversion::FolderIdentity{static_cast<std::uint64_t>(target.st_dev),
                                             static_cast<std::uint64_t>(target.st_ino)}};
@@ -183,21 +213,33 @@ conversion::LinkTarget PosixFolderTree::FollowLink(const std::string& path) {
 conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,
                                                         const std::string& to) {
   using conversion::RenameFailure;
+  const Entry old_entry = EntryOf(from);
+  const Entry new_entry = EntryOf(to);
   struct stat own;
-  if (lstat(from.c_str(), &own) != 0) return {RenameFailure::kGone, {}};
-  if (lstat(to.c_str(), &own) == 0) return {RenameFailure::kTargetTaken, {}};
-  const auto [folder_path, from_name] = SplitLast(from);
-  const std::string to_name = SplitLast(to).second;
-  const int folder = open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return {RenameFailure::kGone, {}};
+  if (fstatat(old_entry.folder, old_entry.name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {RenameFailure::kGone, {}};
+  }
+  if (fstatat(new_entry.folder, new_entry.name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+    return {RenameFailure::kTargetTaken, {}};
+  }
+  int folder = old_entry.folder;
+  bool opened = false;
+  if (folder == AT_FDCWD) {
+    const std::string folder_path = SplitLast(from).first;
+    folder = open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return {RenameFailure::kGone, {}};
+    opened = true;
+  }
+  const char* from_name = from.c_str() + NameStart(from);
+  const char* to_name = to.c_str() + NameStart(to);
   conversion::RenameResult result;
-  if (!NameFitsFolder(from_name.c_str(), folder, to_name.c_str())) {
+  if (!NameFitsFolder(from_name, folder, to_name)) {
     result = {RenameFailure::kNameTooLong, {}};
   } else if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0 &&
              (errno == EACCES || errno == EPERM || errno == EROFS)) {
     result = {RenameFailure::kNoPermission, {}};
   }
-  close(folder);
+  if (opened) close(folder);
   return result;
 }
 

@@ -41,14 +41,24 @@ class PosixFolderTree final : public conversion::FolderTree {
     DIR* dir;
     std::uint64_t device;
   };
-  // Deeper folders than this are not held, but renamed in by their paths:
-  // each held folder is an open descriptor.
-  static constexpr std::size_t kMostHeld = 128;
+  // A path as the calls that take a folder's descriptor want it: the held
+  // folder it lies in and its bare name, or the working folder and the path.
+  struct Entry {
+    int folder;
+    const char* name;
+  };
+
+  // The folder folder_text names, where it is held; the innermost if twice.
+  const HeldFolder* Held(std::string_view folder_text) const;
+  // path, which must outlive the entry, through the folder it lies in.
+  Entry EntryOf(const std::string& path) const;
 
   // The longest name of the file system device, asked once a file system.
   long NameMax(std::uint64_t device, int folder);
 
-  std::vector<HeldFolder> held_;                      // the folders being done, innermost last
+  // The folders being done, innermost last: each an open descriptor, as deep
+  // as the walk goes.
+  std::vector<HeldFolder> held_;
   std::unordered_map<std::uint64_t, long> name_max_;  // by device
 };
 

@@ -95,7 +95,8 @@ void ConsoleReport::Noted(const std::string& path, TreeNote note,
       Error("cannot read " + Shown(path) + ": " + ReasonOf(why));
       break;
     case TreeNote::kOtherFileSystem:
-      Error("not entered " + Shown(path) + ": another file system (--cross-mounts enters it)");
+      Error("not entered " + Shown(path) +
+            ": another file system or mount (--cross-mounts enters it)");
       break;
     case TreeNote::kFolderLoop:
       Error("not entered " + Shown(path) + ": a folder above it again (a loop)");
