@@ -72,6 +72,30 @@ std::vector<Row> Rows() {
   long_text += "2024.doc";
   rows.push_back({Encoded(long_text, "MIK"), long_text});
   rows.push_back({Encoded(long_text, "CP1251"), long_text});
+  // Cyrillic of every language is text: Serbian names stay, folders too.
+  for (const char* serbian : {"Њива.jpg", "Ћевапи.jpg", "Њива"}) {
+    rows.push_back({serbian, serbian});
+  }
+  // Raw names of other scripts' code pages, never read as Cyrillic: Hebrew,
+  // Greek, KOI8-R capitals, EUC-KR's own Cyrillic, EUC-JP box drawing.
+  for (const char* raw : {"\xE0\xE1\xE0.txt", "\xEE\xEB\xFA\xE1.txt", "\xCD\xE5\xF1\xFC.txt",
+                          "\xEE\xE4\xF3.xls", "\xAC\xB3\xAC\xB3\xAC\xB3\xAC\xB2.txt",
+                          "\xA8\xA1\xA8\xA2\xA8\xA3.txt"}) {
+    rows.push_back({raw, raw});
+  }
+  // Western names of accented letters alone.
+  for (const char* western : {"ééà.xls", "éàé.txt"}) rows.push_back({western, western});
+  // DOS names with Russian DOS's own signs, № and °.
+  for (const char* signed_name : {"Договор №15 от 12.03.2004.doc", "Температура 36,6°.txt"}) {
+    rows.push_back({Encoded(signed_name, "CP866"), signed_name});
+  }
+  // Raw Windows-1251 names of lower-case words become their text.
+  for (const char* windows : {"без сохранения.pdf", "Цвет линии.txt", "Рунический.rtf"}) {
+    rows.push_back({Encoded(windows, "CP1251"), windows});
+  }
+  // Alone, a reading that CP437 and CP850 give as two texts stays: ОГЭ or ОГю.
+  rows.push_back({DosRead("ОГЭ математика.pdf", "MIK", "CP437"),
+                  DosRead("ОГЭ математика.pdf", "MIK", "CP437")});
   // Raw Windows-1251 names of signs only: never a DOS word, and with no
   // Cyrillic word to tell Windows-1251 from another code page, they stay.
   for (const char* signs : {"«[».doc", "— qwerty.rtf"}) {
