@@ -91,8 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const conversion::NameVerdict verdict = conversion::JudgeName(input);
-  const std::optional<std::string> renamed_name = conversion::DiskNameRule().NewName(input);
-  Require(renamed_name.has_value() == (verdict.origin != conversion::NameOrigin::kNone));
+  // Alone, only a certain verdict renames; a likely one may where its folder
+  // settles it, and must hold to the same rules.
+  Require(conversion::DiskNameRule().NewName(input).has_value() ==
+          (verdict.origin != conversion::NameOrigin::kNone && verdict.certain));
+  std::optional<std::string> renamed_name;
+  if (verdict.origin != conversion::NameOrigin::kNone) renamed_name = verdict.new_name;
   // A UTF-8 name changes only as a reading of DOS bytes.
   if (utf8_name && renamed_name) {
     Require(verdict.origin == conversion::NameOrigin::kDosRead ||
