@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ByteBlocks.h"
+#include "DiskNameRule.h"
 #include "FolderListing.h"
 
 namespace conversion {
@@ -137,6 +138,7 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
         renamer.Rename(entry, *choice.new_name);
       } else if (renamer.IsFile(entry, entries->size())) {
         ++outcome.unchanged;
+        if (choice.unreadable) outcome.legacy.push_back({std::string(entry), std::nullopt, false});
       }
     }
   }
@@ -146,6 +148,8 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
       renamer.Rename(name.entry, *new_name);
     } else {
       ++outcome.unchanged;
+      const bool windows = name.choice.way / 16 == static_cast<int>(NameOrigin::kWindows);
+      outcome.legacy.push_back({std::move(name.entry), std::move(name.choice.new_name), windows});
     }
   }
   return true;
@@ -165,7 +169,7 @@ std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_syst
   window.ClearFiles();
   window.FillFiles(ListFiles(file_system, folder_text));
   // A run that left names ends with the report of them, and its sound.
-  if (outcome.left.empty()) window.PlayInformationSound();
+  if (outcome.left.empty() && outcome.legacy.empty()) window.PlayInformationSound();
   return outcome;
 }
 

@@ -516,7 +516,11 @@ std::uint8_t WayOf(const NameVerdict& verdict) {
 NameChoice DiskNameRule::Choose(std::string_view disk_name) const {
   if (IsAscii(disk_name)) return {};
   NameVerdict verdict = JudgeName(disk_name);
-  if (verdict.origin == NameOrigin::kNone) return NameChoice::Stays(Evidence::kAgainst);
+  if (verdict.origin == NameOrigin::kNone) {
+    NameChoice choice = NameChoice::Stays(Evidence::kAgainst);
+    choice.unreadable = !IsValidUtf8(disk_name);
+    return choice;
+  }
   const std::uint8_t way = WayOf(verdict);
   NameChoice choice = NameChoice::Renamed(
       std::move(verdict.new_name), verdict.certain ? Evidence::kCertain : Evidence::kLikely, way);

@@ -22,11 +22,16 @@ enum class Evidence : std::uint8_t {
 struct NameChoice {
   std::optional<std::string> new_name;  // for kCertain and kLikely only
   Evidence evidence = Evidence::kNone;
-  std::uint8_t way = 0;  // how a legacy name reached the disk: names of one way agree
+  // How a legacy name reached the disk, names of one way agreeing: sixteen
+  // times its origin (NameOrigin), plus the code page it was read through.
+  std::uint8_t way = 0;
   // A likely name's other words, had it reached the disk another way, which
   // its folder may settle instead (CP437 and CP850 read DOS bytes alike).
   std::optional<std::string> twin_name;
   std::uint8_t twin_way = 0;
+  // A name that stays but is no text the system reads as its own (bytes that
+  // are not UTF-8 on Linux): a legacy name the run says it left.
+  bool unreadable = false;
 
   static NameChoice Stays(Evidence evidence) {
     NameChoice choice;

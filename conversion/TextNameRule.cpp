@@ -20,7 +20,7 @@ NameChoice TextNameRule::Choose(std::string_view disk_name) const {
   if (!new_name) return NameChoice::Stays(Evidence::kAgainst);
   return NameChoice::Renamed(std::move(*new_name),
                              verdict.certain ? Evidence::kCertain : Evidence::kLikely,
-                             static_cast<std::uint8_t>(verdict.origin));
+                             static_cast<std::uint8_t>(static_cast<int>(verdict.origin) * 16));
 }
 
 std::optional<std::string> TextNameRule::NewName(std::string_view disk_name) const {

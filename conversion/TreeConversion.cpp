@@ -176,6 +176,11 @@ void TreeConversion::Rename(const std::string& folder_text, std::string_view nam
   const std::optional<std::string>& new_name = evidence_.Settle(choice);
   if (!new_name || !file_system_.IsBareName(name) || !file_system_.IsBareName(*new_name)) {
     ++counts_.stayed;
+    if (choice.unreadable || (choice.evidence == Evidence::kLikely && !new_name)) {
+      ++counts_.legacy;
+      listener_.LeftLegacy(folder_text + std::string(name),
+                           choice.new_name ? folder_text + *choice.new_name : std::string());
+    }
     return;
   }
   const std::string from = folder_text + std::string(name);

@@ -34,6 +34,7 @@ struct TreeCounts {
   std::uint64_t gone = 0;            // left: no longer there
   std::uint64_t refused = 0;         // left for another reason
   std::uint64_t unread_folders = 0;  // folders whose names could not be read
+  std::uint64_t legacy = 0;          // of those that stay, names that still look legacy
   bool stopped = false;              // the listener asked to stop
 
   std::uint64_t Left() const {
@@ -62,6 +63,9 @@ class TreeListener {
   virtual void Changed(const std::string& from, const std::string& to) = 0;
   // The entry at from keeps its name, which should become to, for why.
   virtual void Left(const std::string& from, const std::string& to, const RenameResult& why) = 0;
+  // The entry at path keeps a name that still looks legacy: one a reading was
+  // not sure would be likely_to, or bytes that are no text (likely_to empty).
+  virtual void LeftLegacy(const std::string& path, const std::string& likely_to) = 0;
   // path was not entered or followed; for kUnreadable, why says why.
   virtual void Noted(const std::string& path, TreeNote note, const ReadResult& why) = 0;
   // Once per entry; fraction_done estimates how much of the tree is behind.

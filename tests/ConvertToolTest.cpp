@@ -226,8 +226,12 @@ TEST_F(ConvertToolTest, ShortDosNamesFollowTheDosNamesOfTheirTree) {
     std::ofstream(modern.Path(name)) << "";
   }
   std::ofstream(modern.Path(mik("Он.doc"))) << "";
-  EXPECT_EQ(Run({"--apply", modern.Text()}).status, 0);
+  const Outcome alone = Run({"--apply", modern.Text()});
   EXPECT_TRUE(std::filesystem::exists(modern.Path(mik("Он.doc"))));
+  // Left, and said, with the words it may be.
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.err, "zamblix-convert: left " + modern.Text() + "\\x8E\\xAD.doc as it is: " +
+                           "a DOS name, not certain, of " + modern.Text() + "Он.doc\n");
 }
 
 // A tree 300 folders deep, its paths past 6,000 bytes, far beyond the 4,096
@@ -463,7 +467,11 @@ TEST_F(ConvertToolTest, UndoOfTheLogRestoresEveryNameByteForByte) {
 
   const Outcome run = Run({"--apply", "-r", "--log", log, tree_.Text()});
   ASSERT_NE(Tree(tree_.Text()), before);
-  ASSERT_EQ(run.status, 0) << run.err;
+  // The name with a byte that is no text stays, and is said to.
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "zamblix-convert: left " + tree_.Text() + "\\x80\\xB0\\xB5\\xA8\\xA2/" +
+                         "\\x94\\xA0\\xAA\\xB2\\xB3\\xB0\\xA0 \\xFF.txt as it is: not UTF-8 text\n");
+  EXPECT_TRUE(run.out.ends_with(", 1 of those that stay looks legacy\n")) << run.out;
 
   const Outcome preview = Run({"--undo", log});
   EXPECT_EQ(preview.status, 0) << preview.err;

@@ -126,6 +126,7 @@ class MainWindowTest : public QObject {
   void convertWithNoFolderListsTheCurrentDirectory();
   void convertReportsTheNamesItLeft();
   void reportListsTwentyNamesThenCountsTheRest();
+  void convertReportsTheLegacyNamesItLeft();
   void browseAndConvertWaitDuringARunButAboutWorks();
   void exitDuringARunStopsItAndCloses_data();
   void exitDuringARunStopsItAndCloses();
@@ -544,9 +545,34 @@ void MainWindowTest::convertReportsTheNamesItLeft() {
   QVERIFY(dialogs_.beeps.empty());
 }
 
+// With the system's own rule, names left as they are that still look legacy
+// are said, as the words they may be: a short DOS word alone among modern
+// names, and bytes that are no text.
+void MainWindowTest::convertReportsTheLegacyNamesItLeft() {
+  form_ = std::make_unique<TfmMain>(*files_, platform::SystemNameRule());
+  for (const char* name : {"\x8E\xAD.doc", "\xFF.txt", "Привет.txt", "Отчёт №5.doc",
+                           "\x84\xAE\xA3\xAE\xA2\xAE\xB0 \xA7\xA0 \xAD\xA0\xA5\xAC.doc"}) {
+    folder_->AddFile(name);
+  }
+  Show();
+  BrowseTo(folder_->Text());
+  form_->btnConvert.Click();
+
+  QCOMPARE(dialogs_.boxes.size(), 1u);
+  const testing_support::ScriptedDialogs::Box& report = dialogs_.boxes.front();
+  QCOMPARE(report.type, widgets::kMbOk | widgets::kMbIconInformation);
+  QCOMPARE(report.text, std::string("2 files still have names that look legacy:\r\n"
+                                    "\r\nя.txt (not UTF-8 text): left as it is"
+                                    "\r\nОн.doc (DOS name, not certain): left as it is"));
+  const Strings lines = Lines(form_->mmFiles);
+  QCOMPARE(std::set<std::string>(lines.begin(), lines.end()),
+           (std::set<std::string>{"Договор за наем.doc", "Отчёт №5.doc", "Привет.txt", "\xFF.txt",
+                                  "\x8E\xAD.doc"}));
+}
+
 void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   using conversion::RenameFailure;
-  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2, .left = {}};
+  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2, .left = {}, .legacy = {}};
   for (int i = 0; i < 22; ++i) {
     outcome.left.push_back({"n" + std::to_string(i), "m", {RenameFailure::kNoPermission, {}}});
   }
@@ -565,7 +591,9 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   QCOMPARE(RunEndNotice(outcome),
            std::string("Conversion finished, 5 renamed, 2 left as they are, 22 could not be renamed"));
 
-  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1, .unchanged = 0, .left = {}}), std::string());
+  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1, .unchanged = 0, .left = {},
+                                                  .legacy = {}}),
+           std::string());
   QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
 }
 

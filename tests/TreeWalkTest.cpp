@@ -42,6 +42,7 @@ class SwappingListener final : public conversion::TreeListener {
   void Left(const std::string& from, const std::string&, const RenameResult&) override {
     left.push_back(from);
   }
+  void LeftLegacy(const std::string&, const std::string&) override {}
   void Noted(const std::string& path, TreeNote, const ReadResult&) override {
     noted.push_back(path);
   }

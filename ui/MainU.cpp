@@ -187,9 +187,11 @@ void TfmMain::btnConvertClick() {
     return;
   }
   Announce(RunEndNotice(*outcome));
-  if (!outcome->left.empty()) {
+  if (!outcome->left.empty() || !outcome->legacy.empty()) {
+    const unsigned icon =
+        outcome->left.empty() ? widgets::kMbIconInformation : widgets::kMbIconWarning;
     widgets::Dialogs().MessageBox(this, LeftNamesReport(*outcome), widgets::Application->Title(),
-                                  widgets::kMbOk | widgets::kMbIconWarning);
+                                  widgets::kMbOk | icon);
   }
 }
 

@@ -43,16 +43,38 @@ std::string RunEndNotice(const conversion::RunOutcome& outcome) {
 }
 
 std::string LeftNamesReport(const conversion::RunOutcome& outcome) {
+  std::string report;
   const int left = static_cast<int>(outcome.left.size());
-  if (left == 0) return {};
-  std::string report =
-      std::to_string(left) +
-      (left == 1 ? " file could not be renamed:" : " files could not be renamed:") + "\r\n";
-  const int shown = std::min(left, kReportedNamesShown);
-  for (int i = 0; i < shown; ++i) {
-    const LeftName& name = outcome.left[i];
-    report += "\r\n" + widgets::ShownName(name.name) + ": " + WhyLeft(name);
+  if (left > 0) {
+    report = std::to_string(left) +
+             (left == 1 ? " file could not be renamed:" : " files could not be renamed:") + "\r\n";
+    const int shown = std::min(left, kReportedNamesShown);
+    for (int i = 0; i < shown; ++i) {
+      const LeftName& name = outcome.left[i];
+      report += "\r\n" + widgets::ShownName(name.name) + ": " + WhyLeft(name);
+    }
+    if (left > shown) report += "\r\nand " + std::to_string(left - shown) + " more";
   }
-  if (left > shown) report += "\r\nand " + std::to_string(left - shown) + " more";
+  const int legacy = static_cast<int>(outcome.legacy.size());
+  if (legacy > 0) {
+    if (!report.empty()) report += "\r\n\r\n";
+    report += std::to_string(legacy) +
+              (legacy == 1 ? " file still has a name that looks legacy:"
+                           : " files still have names that look legacy:") +
+              "\r\n";
+    const int shown = std::min(legacy, kReportedNamesShown);
+    for (int i = 0; i < shown; ++i) {
+      const conversion::LegacyName& name = outcome.legacy[i];
+      // Shown as the words it likely is, when a reading found any.
+      report += "\r\n" +
+                (!name.likely_name ? widgets::ShownName(name.name) + " (not UTF-8 text)"
+                 : name.windows    ? widgets::ShownName(*name.likely_name) +
+                                      " (Windows-1251 name, not certain)"
+                                   : widgets::ShownName(*name.likely_name) +
+                                      " (DOS name, not certain)") +
+                ": left as it is";
+    }
+    if (legacy > shown) report += "\r\nand " + std::to_string(legacy - shown) + " more";
+  }
   return report;
 }

@@ -13,6 +13,8 @@ inline constexpr int kReportedNamesShown = 20;
 // are, 2 could not be renamed".
 std::string RunEndNotice(const conversion::RunOutcome& outcome);
 
-// The names the run left, each as a message box shows it, with why, the first kReportedNamesShown of
-// them, then how many more; lines end in CR LF. Empty when none was left.
+// The names the run could not rename, each as a message box shows it, with
+// why, then those it left as they are that still look legacy, each as the
+// words it likely is: the first kReportedNamesShown of each, then how many
+// more; lines end in CR LF. Empty when there are none.
 std::string LeftNamesReport(const conversion::RunOutcome& outcome);

@@ -88,6 +88,12 @@ void ConsoleReport::Left(const std::string& from, const std::string& to,
         ReasonOf(why));
 }
 
+void ConsoleReport::LeftLegacy(const std::string& path, const std::string& likely_to) {
+  Error("left " + Shown(path) + " as it is: " +
+        (likely_to.empty() ? std::string("not UTF-8 text")
+                           : "a DOS name, not certain, of " + Shown(likely_to)));
+}
+
 void ConsoleReport::Noted(const std::string& path, TreeNote note,
                           const conversion::ReadResult& why) {
   switch (note) {
@@ -154,6 +160,10 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   add(counts.gone, "gone");
   add(counts.refused, "refused");
   if (!reasons.empty()) line += " (" + reasons + ')';
+  if (counts.legacy > 0) {
+    line += ", " + std::to_string(counts.legacy) + " of those that stay " +
+            (counts.legacy == 1 ? "looks" : "look") + " legacy";
+  }
   if (counts.unread_folders > 0) {
     line += ", " + Count(counts.unread_folders, "folder", "folders") + " not read";
   }

@@ -24,6 +24,7 @@ class ConsoleReport final : public conversion::TreeListener {
   void Changed(const std::string& from, const std::string& to) override;
   void Left(const std::string& from, const std::string& to,
             const conversion::RenameResult& why) override;
+  void LeftLegacy(const std::string& path, const std::string& likely_to) override;
   void Noted(const std::string& path, conversion::TreeNote note,
              const conversion::ReadResult& why) override;
   bool Step(std::uint64_t entries_done, double fraction_done) override;

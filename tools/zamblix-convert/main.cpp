@@ -51,9 +51,13 @@ constexpr char kHelp[] =
     "are shown as \\xNN, a backslash in a name as \\\\. Progress is shown on\n"
     "standard error when it is a terminal.\n"
     "\n"
+    "Names that still look legacy but were left as they are (a DOS reading\n"
+    "that is not certain, bytes that are not UTF-8) are listed on standard\n"
+    "error and counted in the summary.\n"
+    "\n"
     "Exit status: 0 when every name that should change did (or would),\n"
-    "1 when some were left (listed on standard error), 2 for bad usage or a\n"
-    "PATH that does not exist or cannot be read.\n";
+    "1 when some were left, or still look legacy (listed on standard error),\n"
+    "2 for bad usage or a PATH that does not exist or cannot be read.\n";
 
 // One PATH, checked: a folder to convert, or one entry of a folder.
 struct Target {
@@ -157,7 +161,8 @@ int Convert(const Options& options, conversion::FileSystem& file_system,
   }
   const conversion::TreeCounts& counts = conversion.Counts();
   report.Summary(counts, false, 0);
-  const bool all_done = counts.Left() == 0 && counts.unread_folders == 0 && !counts.stopped;
+  const bool all_done = counts.Left() == 0 && counts.legacy == 0 && counts.unread_folders == 0 &&
+                        !counts.stopped;
   return all_done ? kAllChanged : kSomeLeft;
 }
 
