@@ -27,6 +27,8 @@ constexpr int kMinEvidence = 6;
 // capitalised; letters of another script read as Cyrillic give far less, and
 // change case inside words.
 constexpr int kMinEvidencePerLetter = 3;
+// Latin letters a name's extension may hold (docx), which are no words of it.
+constexpr int kExtensionLetters = 4;
 // Two readings of other words this close leave a UTF-8 name in doubt: ¥½¿
 // is Эли through CP437 and юли through CP850.
 constexpr int kDoubt = 12;
@@ -150,7 +152,7 @@ bool IsCyrillicText(std::string_view bytes, CodePage code_page) {
 // ones (»« is по through CP437, in a German name).
 bool Certain(const TextReading& reading) {
   return Persuades(reading) && !(reading.capitals_only && reading.longest_cyrillic_word <= 4) &&
-         !(reading.latin_letters > 0 && reading.longest_cyrillic_word <= 3) &&
+         !(reading.latin_letters > kExtensionLetters && reading.longest_cyrillic_word <= 3) &&
          reading.case_changes == 0;
 }
 
@@ -192,15 +194,78 @@ bool AreTwins(CodePage a, CodePage b) {
          (a == CodePage::kDos850 && b == CodePage::kDos437);
 }
 
+// The name of a code page, as the explanation gives it.
+const char* NameOf(CodePage code_page) {
+  switch (code_page) {
+    case CodePage::kWindows1251: return "Windows-1251";
+    case CodePage::kDos866: return "CP866";
+    case CodePage::kDos437: return "CP437";
+    case CodePage::kDos850: return "CP850";
+    case CodePage::kKoi8R: return "KOI8-R";
+    case CodePage::kKoi8U: return "KOI8-U";
+    case CodePage::kIso8859_5: return "ISO-8859-5";
+    case CodePage::kMacCyrillic: return "Mac Cyrillic";
+    case CodePage::kWindows1252: return "Windows-1252";
+  }
+  return "";
+}
+
+// How a reading came about, as the explanation names it.
+std::string WayName(NameOrigin origin, CodePage code_page) {
+  switch (origin) {
+    case NameOrigin::kDos: return "MIK (Bulgarian DOS) raw";
+    case NameOrigin::kDosRussian: return "CP866 (Russian DOS) raw";
+    case NameOrigin::kDosRead:
+      return std::string("MIK read through ") + NameOf(code_page);
+    case NameOrigin::kDosRussianRead:
+      return std::string("CP866 read through ") + NameOf(code_page);
+    case NameOrigin::kWindows: return "Windows-1251 raw";
+    case NameOrigin::kNone: break;
+  }
+  return std::string(NameOf(code_page)) + " raw";
+}
+
+void Note(Explanation* explanation, std::string way, std::u16string_view text,
+          const TextReading& score) {
+  if (explanation != nullptr) {
+    explanation->readings.push_back({std::move(way), EncodeUtf8(text), score});
+  }
+}
+
+void Say(Explanation* explanation, std::string outcome) {
+  if (explanation != nullptr) explanation->outcome = std::move(outcome);
+}
+
+// Why a winning reading is only likely, in words.
+std::string WhyNotCertain(const TextReading& reading) {
+  if (reading.longest_cyrillic_word < 3) return "no word of three letters or more";
+  if (reading.capitals_only && reading.longest_cyrillic_word <= 4) {
+    return "capitals alone in a word of four letters or fewer";
+  }
+  if (reading.latin_letters > kExtensionLetters && reading.longest_cyrillic_word <= 3) {
+    return "words of three letters at most beside Latin ones";
+  }
+  if (reading.case_changes > 0) return "the case changes inside a word";
+  return "too little evidence that its letters are words";
+}
+
 // Judges text against the DOS readings of each of its byte forms.
 std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
-                                               const std::vector<DosBytes>& forms) {
+                                               const std::vector<DosBytes>& forms,
+                                               Explanation* explanation) {
   const Letters letters = LettersOf(text);
-  if (letters == Letters::kText) return std::nullopt;
+  if (letters == Letters::kText) {
+    Say(explanation, "stays: its letters are Cyrillic, or of a script other than Latin: text");
+    return std::nullopt;
+  }
   const TextReading as_it_stands = ReadText(text);
+  Note(explanation, "as it stands", text, as_it_stands);
   // Latin letters alone in the case words have read as Western words: ééà
   // stays, even among DOS names (ДОМ through CP437 is äÄî).
-  if (letters == Letters::kLatinOnly && as_it_stands.case_changes == 0) return std::nullopt;
+  if (letters == Letters::kLatinOnly && as_it_stands.case_changes == 0) {
+    Say(explanation, "stays: Latin letters alone, in the case words have");
+    return std::nullopt;
+  }
   std::vector<TextCandidate> candidates;
   const auto consider = [&](NameOrigin origin, CodePage read_through, std::u16string candidate) {
     if (candidate == text) return;
@@ -222,11 +287,18 @@ std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
                ReadThrough(form.bytes, CodePage::kDos866));
     }
   }
-  if (candidates.empty()) return std::nullopt;
+  if (candidates.empty()) {
+    Say(explanation, "stays: no DOS reading, as a character is no DOS letter in any of them");
+    return std::nullopt;
+  }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const TextCandidate& a, const TextCandidate& b) {
                      return a.reading.cost < b.reading.cost;
                    });
+  for (const TextCandidate& candidate : candidates) {
+    Note(explanation, WayName(candidate.origin, candidate.read_through), candidate.text,
+         candidate.reading);
+  }
   TextJudgement judgement{std::move(candidates[0]), false, std::nullopt};
   const TextCandidate& best = judgement.best;
   // The best reading of another text: the name as it stands, or a DOS one.
@@ -248,17 +320,43 @@ std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
       }
     }
   }
-  if (runner_up_cost - best.reading.cost < kDoubt) return std::nullopt;
+  if (runner_up_cost - best.reading.cost < kDoubt) {
+    Say(explanation, "stays: another text reads almost as well as the best reading");
+    return std::nullopt;
+  }
   const int gain = as_it_stands.cost - best.reading.cost;
   judgement.certain = !judgement.twin && letters != Letters::kLatinOnly && gain >= kMargin &&
                       CertainWords(best.reading);
-  if (!judgement.certain && (gain < kMargin / 2 || !Likely(best.reading))) return std::nullopt;
+  if (!judgement.certain && (gain < kMargin / 2 || !Likely(best.reading))) {
+    Say(explanation, gain < kMargin / 2
+                         ? "stays: no reading reads clearly better than the name as it stands"
+                         : "stays: no word of two letters or more");
+    return std::nullopt;
+  }
+  if (explanation != nullptr) {
+    const std::string words = EncodeUtf8(best.text);
+    if (judgement.certain) {
+      Say(explanation, "becomes " + words + ": it reads clearly best, and as words");
+    } else {
+      const std::string why =
+          judgement.twin ? "CP437 and CP850 read it as two texts, " + words + " or " +
+                               EncodeUtf8(judgement.twin->text)
+          : letters == Letters::kLatinOnly ? std::string("Latin letters alone as it stands")
+          : gain < kMargin ? std::string("it reads better by less than 8 bits")
+                           : WhyNotCertain(best.reading);
+      Say(explanation, "may be " + words + ", not certain (" + why +
+                           "): it changes only where its folder's other names settle it");
+    }
+  }
   return judgement;
 }
 
-NameVerdict JudgeUtf8(std::string_view disk_name) {
+NameVerdict JudgeUtf8(std::string_view disk_name, Explanation* explanation) {
   const std::optional<std::u16string> text = DecodeUtf8(disk_name);
-  if (!text) return {};
+  if (!text) {
+    Say(explanation, "stays: a character beyond the code pages' reach");
+    return {};
+  }
   std::array<std::string, kDosReadings.size()> bytes;
   std::vector<DosBytes> forms;
   for (std::size_t i = 0; i < kDosReadings.size(); ++i) {
@@ -267,7 +365,7 @@ NameVerdict JudgeUtf8(std::string_view disk_name) {
     bytes[i] = std::move(*form);
     forms.push_back({bytes[i], kDosReadings[i]});
   }
-  std::optional<TextJudgement> judgement = JudgeTextReadings(*text, forms);
+  std::optional<TextJudgement> judgement = JudgeTextReadings(*text, forms, explanation);
   if (!judgement) return {};
   NameVerdict verdict{judgement->best.origin, EncodeUtf8(judgement->best.text), judgement->certain,
                       judgement->best.read_through, judgement->best.shared, nullptr};
@@ -380,7 +478,7 @@ bool MayBeKoi8Capitals(std::string_view bytes) {
   });
 }
 
-NameVerdict JudgeRaw(std::string_view disk_name) {
+NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
   const std::size_t length = disk_name.size();
   NameBuffer<char> converted(length);  // the byte rule's, for the Bulgarian DOS reading
   // Each reading is of bytes through a code page, one character a byte, read
@@ -432,6 +530,13 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   for (std::size_t i = 1; i < count; ++i) {
     if (candidates[i].reading.cost < candidates[best].reading.cost) best = i;
   }
+  if (explanation != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Note(explanation, WayName(candidates[i].origin, candidates[i].code_page),
+           ReadThrough(candidates[i].bytes, candidates[i].code_page), candidates[i].reading);
+    }
+    Say(explanation, "stays: bytes that are not UTF-8, and no reading of them reads as words");
+  }
   const RawCandidate& winner = candidates[best];
   if (winner.origin == NameOrigin::kNone || !Likely(winner.reading)) return {};
   NameBuffer<char16_t> text(length);
@@ -440,11 +545,18 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
   if (winner.origin == NameOrigin::kWindows) {
     // Mac Cyrillic reads Windows-1251's signs as capitals: a Windows reading
     // that rests on them is left.
-    if (winner.reading.misplaced_signs > 0) return {};
+    if (winner.reading.misplaced_signs > 0) {
+      Say(explanation, "stays: its Windows-1251 reading holds a sign inside a word");
+      return {};
+    }
     // 0x98 is undefined in Windows-1251: such a name has no text to keep.
-    if (winner_text.find(u'\u0098') != std::u16string_view::npos) return {};
+    if (winner_text.find(u'\u0098') != std::u16string_view::npos) {
+      Say(explanation, "stays: the byte 0x98 has no character in Windows-1251");
+      return {};
+    }
   } else if (IsCyrillicText(disk_name, CodePage::kWindows1251)) {
     // Letters А-я in Windows-1251, which a Russian DOS reading turns into р-я.
+    Say(explanation, "stays: its bytes are Windows-1251 letters, which the DOS reading moves");
     return {};
   }
   // Another text that reads nearly as well leaves the name in doubt; the same
@@ -470,7 +582,11 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
     const bool more_letters =
         candidates[i].reading.cyrillic_letters > winner.reading.cyrillic_letters;
     const int margin = more_letters ? 3 * kMargin : far ? 2 * kMargin : kMargin;
-    if (candidates[i].reading.cost - winner.reading.cost < margin) return {};
+    if (candidates[i].reading.cost - winner.reading.cost < margin) {
+      Say(explanation, "stays: its " + WayName(candidates[i].origin, candidates[i].code_page) +
+                           " reading is other text that reads nearly as well");
+      return {};
+    }
   }
   // KOI8 reads Windows-1251's capitals as small letters and its small
   // letters as capitals: capitals alone, and short words of small letters,
@@ -479,8 +595,19 @@ NameVerdict JudgeRaw(std::string_view disk_name) {
       winner.origin == NameOrigin::kWindows &&
       (winner.reading.capitals_only ||
        (winner.reading.longest_cyrillic_word <= 4 && MayBeKoi8Capitals(disk_name)));
-  const bool certain = CertainWords(winner.reading) && !MayBeOtherScript(disk_name) && !koi8_doubt;
-  return {winner.origin, EncodeUtf8(winner_text), certain, CodePage::kWindows1251, false, nullptr};
+  const bool other_script = MayBeOtherScript(disk_name);
+  const bool certain = CertainWords(winner.reading) && !other_script && !koi8_doubt;
+  std::string words = EncodeUtf8(winner_text);
+  if (explanation != nullptr) {
+    const std::string why =
+        !CertainWords(winner.reading) ? WhyNotCertain(winner.reading)
+        : other_script ? "its bytes read as well as Hebrew, Greek or an East Asian code page"
+                       : "KOI8 reads the same bytes in the other case";
+    Say(explanation, certain ? "becomes " + words + ": it reads clearly best, and as words"
+                             : "may be " + words + ", not certain (" + why +
+                                   "): it changes only where its folder's other names settle it");
+  }
+  return {winner.origin, std::move(words), certain, CodePage::kWindows1251, false, nullptr};
 }
 
 bool IsAscii(std::string_view name) {
@@ -492,15 +619,40 @@ bool IsAscii(std::string_view name) {
 
 }  // namespace
 
-NameVerdict JudgeName(std::string_view disk_name) {
-  if (IsAscii(disk_name)) return {};
-  return IsValidUtf8(disk_name) ? JudgeUtf8(disk_name) : JudgeRaw(disk_name);
+NameVerdict JudgeName(std::string_view disk_name, Explanation* explanation) {
+  if (IsAscii(disk_name)) {
+    Say(explanation, "stays: plain ASCII reads the same every way");
+    return {};
+  }
+  return IsValidUtf8(disk_name) ? JudgeUtf8(disk_name, explanation)
+                                : JudgeRaw(disk_name, explanation);
 }
 
-TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes) {
-  if (dos_bytes.empty()) return {};
+std::string ExplanationText(const Explanation& explanation) {
+  std::string text;
+  for (const Explanation::Reading& reading : explanation.readings) {
+    text += "  " + reading.way + ": " + reading.text + "  (cost " +
+            std::to_string(reading.score.cost) + ", word evidence " +
+            std::to_string(reading.score.cyrillic_evidence) + ")\n";
+  }
+  text += "  " + explanation.outcome + "\n";
+  return text;
+}
+
+std::string DiskNameRule::Explain(std::string_view disk_name) const {
+  Explanation explanation;
+  JudgeName(disk_name, &explanation);
+  return ExplanationText(explanation);
+}
+
+TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes,
+                      Explanation* explanation) {
+  if (dos_bytes.empty()) {
+    Say(explanation, "stays: it has no bytes in the system's code page, so no DOS reading");
+    return {};
+  }
   std::optional<TextJudgement> judgement =
-      JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}});
+      JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}}, explanation);
   if (!judgement) return {};
   return {judgement->best.origin, std::move(judgement->best.text), judgement->certain};
 }

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CodePages.h"
+#include "NameModel.h"
 #include "NameRule.h"
 
 namespace conversion {
@@ -39,8 +41,24 @@ struct NameVerdict {
   std::unique_ptr<NameVerdict> twin;
 };
 
-// What disk_name is and the name it is given.
-NameVerdict JudgeName(std::string_view disk_name);
+// What the rule weighed for one name, for a person to read: each reading, its
+// text and score, and what became of the name and why.
+struct Explanation {
+  struct Reading {
+    std::string way;   // "as it stands", "MIK raw", "CP866 read through CP437", ...
+    std::string text;  // in UTF-8
+    TextReading score;
+  };
+  std::vector<Reading> readings;
+  std::string outcome;
+};
+
+// What disk_name is and the name it is given; explanation, when given, is
+// told why.
+NameVerdict JudgeName(std::string_view disk_name, Explanation* explanation = nullptr);
+
+// explanation as lines for a terminal, each ending in a line feed.
+std::string ExplanationText(const Explanation& explanation);
 
 // The same decision for a name that is text, as on Windows: dos_bytes are the
 // bytes text stands for in the code page it was read through (the system's
@@ -51,7 +69,8 @@ struct TextVerdict {
   std::u16string new_text;
   bool certain = false;
 };
-TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes);
+TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes,
+                      Explanation* explanation = nullptr);
 
 class DiskNameRule final : public NameRule {
  public:
@@ -59,6 +78,7 @@ class DiskNameRule final : public NameRule {
   // name its text in UTF-8; every other name stays, byte for byte.
   std::optional<std::string> NewName(std::string_view disk_name) const override;
   NameChoice Choose(std::string_view disk_name) const override;
+  std::string Explain(std::string_view disk_name) const override;
 };
 
 }  // namespace conversion

@@ -55,6 +55,10 @@ class NameRule {
   // to when judged alone; nothing when it keeps its name.
   virtual std::optional<std::string> NewName(std::string_view disk_name) const = 0;
 
+  // What the rule weighed for disk_name and why it chose as it did, as lines
+  // for a person; empty for a rule with nothing to weigh.
+  virtual std::string Explain(std::string_view) const { return {}; }
+
   // The same, with what it says of its folder and how sure it is: a rule that
   // knows no doubt finds every new name certain.
   virtual NameChoice Choose(std::string_view disk_name) const {

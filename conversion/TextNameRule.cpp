@@ -23,6 +23,18 @@ NameChoice TextNameRule::Choose(std::string_view disk_name) const {
                              static_cast<std::uint8_t>(static_cast<int>(verdict.origin) * 16));
 }
 
+std::string TextNameRule::Explain(std::string_view disk_name) const {
+  Explanation explanation;
+  const std::optional<std::u16string> text = text_.Text(disk_name);
+  if (!text) {
+    explanation.outcome = "stays: its bytes spell no text exactly";
+  } else {
+    const std::optional<std::string> dos_bytes = text_.DosBytes(*text);
+    JudgeText(*text, dos_bytes.value_or(std::string()), &explanation);
+  }
+  return ExplanationText(explanation);
+}
+
 std::optional<std::string> TextNameRule::NewName(std::string_view disk_name) const {
   NameChoice choice = Choose(disk_name);
   if (choice.evidence != Evidence::kCertain) return std::nullopt;

@@ -37,6 +37,7 @@ class TextNameRule final : public NameRule {
   // other name stays, and so does one whose new text the system cannot hold.
   std::optional<std::string> NewName(std::string_view disk_name) const override;
   NameChoice Choose(std::string_view disk_name) const override;
+  std::string Explain(std::string_view disk_name) const override;
 
  private:
   const NameText& text_;

@@ -273,6 +273,36 @@ TEST_F(ConvertToolTest, ATreeDeeperThanAPathMayBeLongIsConvertedToTheBottom) {
   close(converted);
 }
 
+// --explain says, for names of five kinds, what each reading scored and what
+// became of the name and why, and renames nothing.
+TEST_F(ConvertToolTest, ExplainSaysWhyEachNameChangesOrStays) {
+  AddFile(kContract + ".doc");
+  const auto before = Tree(tree_.Text());
+  const Outcome outcome =
+      Run({"--explain", Path(kContract + ".doc"), "Отчёт №5.doc", "\x8E\xAD.doc", "ééà.xls",
+           "plain.txt"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Tree(tree_.Text()), before);
+  const std::string& out = outcome.out;
+  const auto has = [&](const std::string& line) {
+    return out.find(line) != std::string::npos;
+  };
+  EXPECT_TRUE(has("\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc\n")) << out;
+  EXPECT_TRUE(has("  MIK (Bulgarian DOS) raw: Договор.doc  (cost ")) << out;
+  EXPECT_TRUE(has("  becomes Договор.doc: it reads clearly best, and as words\n")) << out;
+  EXPECT_TRUE(has("Отчёт №5.doc\n  as it stands: Отчёт №5.doc  (cost ")) << out;
+  EXPECT_TRUE(has("  stays: no DOS reading, as a character is no DOS letter in any of them\n"))
+      << out;
+  EXPECT_TRUE(has("  may be Он.doc, not certain (no word of three letters or more): it changes "
+                  "only where its folder's other names settle it\n"))
+      << out;
+  EXPECT_TRUE(has("ééà.xls\n  as it stands: ééà.xls  (cost ")) << out;
+  EXPECT_TRUE(has("  stays: Latin letters alone, in the case words have\n")) << out;
+  EXPECT_TRUE(has("plain.txt\n  stays: plain ASCII reads the same every way\n")) << out;
+  EXPECT_EQ(Run({"--explain"}).status, 2);
+  EXPECT_EQ(Run({"--explain", "--apply", "x"}).status, 2);
+}
+
 // Without -r a folder PATH is its files; a file PATH is that file alone.
 TEST_F(ConvertToolTest, WithoutRecursionOnlyTheNamedFolderFilesOrTheNamedFileChange) {
   AddMixedTree();

@@ -71,9 +71,8 @@ inline std::vector<NameRow> NameTable() {
       {"Догово░.odt", "Договор.odt"},
       {"Пи▒мо.doc", "Писмо.doc"},
       // Signs that both Windows-1251 and CP437 give for bytes 0x80-0xBF, at
-      // other bytes: a short word made of signs alone (око through CP437)
-      // could be chance, and stays where no other name settles it.
-      {"«¬«.txt", "«¬«.txt"},
+      // other bytes: the reading that makes a word is taken.
+      {"«¬«.txt", "око.txt"},
   };
   // Raw bytes: a DOS name, and a name already in the Windows layout, whose
   // ё, №, « » and – stay as they are.

@@ -56,6 +56,8 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
+    } else if (argument == "--explain") {
+      options.explain = true;
     } else if (argument == "--log" || argument.starts_with("--log=")) {
       if (!TakeValue(arguments, index, argument, options.log, parsed.error)) return parsed;
     } else if (argument == "--undo" || argument.starts_with("--undo=")) {
@@ -75,6 +77,14 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
     }
   }
   if (options.help || options.version) return parsed;
+  if (options.explain) {
+    if (options.paths.empty()) {
+      parsed.error = "--explain needs a NAME";
+    } else if (options.apply || options.undo || options.log || options.recursive) {
+      parsed.error = "--explain only explains: it takes NAMEs alone";
+    }
+    return parsed;
+  }
   if (options.undo) {
     if (!options.paths.empty()) {
       parsed.error = "--undo takes no PATH: the log names every file";

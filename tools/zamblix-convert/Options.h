@@ -13,6 +13,7 @@ struct Options {
   bool cross_mounts = false;
   bool help = false;
   bool version = false;
+  bool explain = false;  // say how each PATH's last name is judged, and rename nothing
   std::optional<std::string> log;   // --log FILE
   std::optional<std::string> undo;  // --undo FILE
   std::vector<std::string> paths;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ConsoleReport.h"
+#include "EscapedText.h"
 #include "FolderTree.h"
 #include "Options.h"
 #include "RunLog.h"
@@ -29,6 +30,7 @@ constexpr int kBadUsage = 2;
 constexpr char kHelp[] =
     "Usage: zamblix-convert [OPTION]... PATH...\n"
     "       zamblix-convert [--apply] [--log FILE] --undo LOG\n"
+    "       zamblix-convert --explain NAME...\n"
     "Renames files whose Cyrillic names were written in a DOS 8-bit layout so\n"
     "that they read correctly again, as the Zamblix window does for one folder.\n"
     "Each PATH is a folder (its files) or a single file.\n"
@@ -42,6 +44,8 @@ constexpr char kHelp[] =
     "  --cross-mounts   with -r, also enter folders of other file systems\n"
     "  --log FILE       with --apply, add every rename done to FILE\n"
     "  --undo LOG       rename back what LOG records, newest first\n"
+    "  --explain        for each NAME (a path's last name), show every reading\n"
+    "                   weighed, its score, and why it was or was not chosen\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -241,6 +245,18 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
   return counts.Left() == 0 && !counts.stopped ? kAllChanged : kSomeLeft;
 }
 
+// Each NAME's last name, as the naming rule weighs it.
+int Explain(const Options& options, const conversion::FolderTree& tree) {
+  std::string text;
+  for (const std::string& path : options.paths) {
+    const std::string name = path.substr(tree.NameStart(path));
+    text += convert_tool::Escaped(platform::NameText(name), false) + '\n' +
+            platform::SystemNameRule().Explain(name);
+  }
+  platform::WriteText(Stream::kOutput, text);
+  return kAllChanged;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +277,7 @@ int main(int argc, char** argv) {
   }
   const std::unique_ptr<conversion::FileSystem> file_system = platform::MakeSystemFileSystem();
   const std::unique_ptr<conversion::FolderTree> tree = platform::MakeSystemFolderTree();
+  if (options.explain) return Explain(options, *tree);
   if (options.undo) return Undo(options, *file_system, *tree);
   return Convert(options, *file_system, *tree);
 }
