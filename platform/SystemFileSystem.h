@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 #include "Folders.h"
 #include "NameRule.h"
+#include "TextNameRule.h"
 
 namespace platform {
 
@@ -16,6 +17,10 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem();
 
 // The rule that gives the names of that file system's files their new names.
 const conversion::NameRule& SystemNameRule();
+
+// What the system knows of its names as text, where names are text
+// (Windows); nothing where they are bytes (Linux).
+const conversion::NameText* SystemNameText();
 
 // That file system's folders, for the dialogs; it lives as long as the program.
 Folders& SystemFolders();

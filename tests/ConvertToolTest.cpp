@@ -303,6 +303,29 @@ TEST_F(ConvertToolTest, ExplainSaysWhyEachNameChangesOrStays) {
   EXPECT_EQ(Run({"--explain", "--apply", "x"}).status, 2);
 }
 
+// Short Russian DOS names, which the rule leaves (and says so), become their
+// words when the user says the folder is CP866; names that are text stay.
+TEST_F(ConvertToolTest, FromConvertsEveryNameOfThatReadingTheRuleLeft) {
+  const char* const words[] = {"Ты.txt", "Яр.doc", "Он.doc"};
+  for (const char* word : words) AddFile(testing_support::Encoded(word, "CP866"));
+  AddFile("Привет.txt");
+  AddFile("readme.txt");
+
+  const Outcome alone = Run({"--apply", tree_.Text()});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_TRUE(alone.out.ends_with("0 names changed, 5 stay, 0 left, 3 of those that stay look "
+                                  "legacy\n"))
+      << alone.out;
+
+  const Outcome told = Run({"--apply", "--from", "cp866", tree_.Text()});
+  EXPECT_EQ(told.status, 0) << told.err;
+  std::set<std::string> names;
+  for (const auto& [path, inode] : Tree(tree_.Text())) names.insert(path);
+  EXPECT_EQ(names, (std::set<std::string>{"Ты.txt", "Яр.doc", "Он.doc", "Привет.txt",
+                                          "readme.txt"}));
+  EXPECT_EQ(Run({"--from", "ebcdic", tree_.Text()}).status, 2);
+}
+
 // Without -r a folder PATH is its files; a file PATH is that file alone.
 TEST_F(ConvertToolTest, WithoutRecursionOnlyTheNamedFolderFilesOrTheNamedFileChange) {
   AddMixedTree();

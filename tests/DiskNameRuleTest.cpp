@@ -8,6 +8,7 @@
 
 #include "CodePages.h"
 #include "DiskNameRule.h"
+#include "ReadingRule.h"
 #include "NameTable.h"
 
 namespace conversion {
@@ -110,6 +111,39 @@ TEST(DiskNameRule, EachNameBecomesItsWordsOrStays) {
     const std::optional<std::string> new_name = rule.NewName(row.on_disk);
     EXPECT_EQ(new_name.value_or(row.on_disk), row.after) << "on disk: " << row.on_disk;
   }
+}
+
+}  // namespace
+}  // namespace conversion
+
+namespace conversion {
+namespace {
+
+// The reading a user names converts every name that has it and is not text.
+TEST(ReadingRule, ConvertsEveryNameOfTheNamedReadingAndNoOther) {
+  struct ReadingRow {
+    const char* reading;
+    std::string on_disk;
+    std::string after;
+  };
+  const std::vector<ReadingRow> rows = {
+      {"cp866", Encoded("Ты.txt", "CP866"), "Ты.txt"},
+      {"mik", Encoded("Он.doc", "MIK"), "Он.doc"},
+      {"mik/cp437", DosRead("ДОМ.txt", "MIK", "CP437"), "ДОМ.txt"},
+      {"cp866/cp1251", DosRead("Яр.doc", "CP866", "CP1251"), "Яр.doc"},
+      {"koi8-r", Encoded("НДС.xls", "KOI8-R"), "НДС.xls"},
+      {"cp1251", Encoded("аба.txt", "CP1251"), "аба.txt"},
+      // Text stays whatever the user says: Cyrillic, and plain ASCII.
+      {"mik/cp1251", "Привет.txt", "Привет.txt"},
+      {"cp1251", "readme.txt", "readme.txt"},
+      // Bytes without that reading stay: 0xE0 is no MIK letter.
+      {"mik", Encoded("Яр.doc", "CP866"), Encoded("Яр.doc", "CP866")},
+  };
+  for (const ReadingRow& row : rows) {
+    const ReadingRule rule(*ParseNamesReading(row.reading), nullptr);
+    EXPECT_EQ(rule.NewName(row.on_disk).value_or(row.on_disk), row.after) << row.reading;
+  }
+  EXPECT_FALSE(ParseNamesReading("cp437"));
 }
 
 }  // namespace

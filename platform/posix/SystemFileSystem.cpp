@@ -23,6 +23,8 @@ const conversion::NameRule& SystemNameRule() {
   return rule;
 }
 
+const conversion::NameText* SystemNameText() { return nullptr; }
+
 Folders& SystemFolders() {
   static PosixFileSystem folders;
   return folders;

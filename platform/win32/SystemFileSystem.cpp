@@ -16,11 +16,16 @@ std::unique_ptr<conversion::FileSystem> MakeSystemFileSystem() {
   return std::make_unique<Win32FileSystem>();
 }
 
-const conversion::NameRule& SystemNameRule() {
+const conversion::NameText* SystemNameText() {
   // A DOS program's names reached the disk through the ANSI code page: their
-  // bytes there are the DOS bytes, and the core judges both readings.
+  // bytes there are the DOS bytes.
   static const AnsiNameText name_text(GetACP(), ProgramCodePage());
-  static const conversion::TextNameRule rule(name_text);
+  return &name_text;
+}
+
+const conversion::NameRule& SystemNameRule() {
+  // The core judges both DOS readings of those bytes.
+  static const conversion::TextNameRule rule(*SystemNameText());
   return rule;
 }
 

@@ -10,18 +10,19 @@ namespace {
 
 // The value of an option that takes one: from "--log=FILE" or the next argument.
 bool TakeValue(const std::vector<std::optional<std::string>>& arguments, std::size_t& index,
-               std::string_view given, std::optional<std::string>& value, std::string& error) {
+               std::string_view given, std::optional<std::string>& value, std::string& error,
+               std::string_view what = "a FILE") {
   const std::string_view name = given.substr(0, given.find('='));
   if (given.size() > name.size()) {
     value = std::string(given.substr(name.size() + 1));
   } else if (index + 1 < arguments.size() && arguments[index + 1]) {
     value = *arguments[++index];
   } else {
-    error = "option '" + std::string(name) + "' needs a FILE";
+    error = "option '" + std::string(name) + "' needs " + std::string(what);
     return false;
   }
   if (value->empty()) {
-    error = "option '" + std::string(name) + "' needs a FILE";
+    error = "option '" + std::string(name) + "' needs " + std::string(what);
     return false;
   }
   return true;
@@ -60,6 +61,10 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
       options.explain = true;
     } else if (argument == "--log" || argument.starts_with("--log=")) {
       if (!TakeValue(arguments, index, argument, options.log, parsed.error)) return parsed;
+    } else if (argument == "--from" || argument.starts_with("--from=")) {
+      if (!TakeValue(arguments, index, argument, options.from, parsed.error, "an ENCODING")) {
+        return parsed;
+      }
     } else if (argument == "--undo" || argument.starts_with("--undo=")) {
       if (!TakeValue(arguments, index, argument, options.undo, parsed.error)) return parsed;
     } else if (argument.starts_with("--")) {
@@ -80,7 +85,8 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
   if (options.explain) {
     if (options.paths.empty()) {
       parsed.error = "--explain needs a NAME";
-    } else if (options.apply || options.undo || options.log || options.recursive) {
+    } else if (options.apply || options.undo || options.log || options.recursive ||
+               options.from) {
       parsed.error = "--explain only explains: it takes NAMEs alone";
     }
     return parsed;
@@ -88,8 +94,9 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
   if (options.undo) {
     if (!options.paths.empty()) {
       parsed.error = "--undo takes no PATH: the log names every file";
-    } else if (options.recursive || options.cross_mounts) {
-      parsed.error = "--undo renames what the log names: -r and --cross-mounts do not apply";
+    } else if (options.recursive || options.cross_mounts || options.from) {
+      parsed.error =
+          "--undo renames what the log names: -r, --cross-mounts and --from do not apply";
     } else if (options.log && options.apply && *options.log == *options.undo) {
       parsed.error = "--log and --undo name the same file";
     }

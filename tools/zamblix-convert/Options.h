@@ -16,6 +16,7 @@ struct Options {
   bool explain = false;  // say how each PATH's last name is judged, and rename nothing
   std::optional<std::string> log;   // --log FILE
   std::optional<std::string> undo;  // --undo FILE
+  std::optional<std::string> from;  // --from ENCODING: how every name reached the disk
   std::vector<std::string> paths;
 };
 

@@ -10,6 +10,7 @@
 #include "EscapedText.h"
 #include "FolderTree.h"
 #include "Options.h"
+#include "ReadingRule.h"
 #include "RunLog.h"
 #include "SystemFileSystem.h"
 #include "SystemFolderTree.h"
@@ -44,6 +45,11 @@ constexpr char kHelp[] =
     "  --cross-mounts   with -r, also enter folders of other file systems\n"
     "  --log FILE       with --apply, add every rename done to FILE\n"
     "  --undo LOG       rename back what LOG records, newest first\n"
+    "  --from ENCODING  every name that reads so and is not text already is\n"
+    "                   converted so, sure or not: mik, cp866, cp1251, koi8-r,\n"
+    "                   koi8-u, iso-8859-5, mac-cyrillic, or mik or cp866 read\n"
+    "                   through cp1251, cp437 or cp850 (mik/cp437, ...); on\n"
+    "                   Windows mik or cp866, through the system's code page\n"
     "  --explain        for each NAME (a path's last name), show every reading\n"
     "                   weighed, its score, and why it was or was not chosen\n"
     "  --help           show this help and exit\n"
@@ -148,7 +154,14 @@ int Convert(const Options& options, conversion::FileSystem& file_system,
 
   platform::CatchStopRequests();
   ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
-  conversion::TreeConversion conversion(file_system, tree, platform::SystemNameRule(), report,
+  std::optional<conversion::ReadingRule> chosen_rule;
+  if (options.from) {
+    chosen_rule.emplace(*conversion::ParseNamesReading(*options.from), platform::SystemNameText());
+  }
+  const conversion::NameRule& name_rule =
+      chosen_rule ? static_cast<const conversion::NameRule&>(*chosen_rule)
+                  : platform::SystemNameRule();
+  conversion::TreeConversion conversion(file_system, tree, name_rule, report,
                                         {.apply = options.apply,
                                          .recursive = options.recursive,
                                          .cross_mounts = options.cross_mounts});
@@ -267,6 +280,18 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   const Options& options = parsed.options;
+  if (options.from) {
+    const std::optional<conversion::NamesReading> reading =
+        conversion::ParseNamesReading(*options.from);
+    // Names that are text hold DOS bytes only through the system's code page.
+    const bool text_names = platform::SystemNameText() != nullptr;
+    if (!reading || (text_names && (reading->dos == conversion::NamesReading::Dos::kNone ||
+                                    reading->code_page))) {
+      Fail("--from " + convert_tool::Escaped(platform::NameText(*options.from), false) +
+           ": not an encoding names are read in here (see zamblix-convert --help)");
+      return kBadUsage;
+    }
+  }
   if (options.help) {
     platform::WriteText(Stream::kOutput, kHelp);
     return kAllChanged;
