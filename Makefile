@@ -77,23 +77,26 @@ windows-build: setup $(WIN64_DIR)/build.ninja $(WIN32_DIR)/build.ninja
 # Both executables, named for their architecture, in one folder, and in one
 # zip with a note on which to take, the licence and the notices of the
 # mingw-w64 runtime linked into them (their lines ending as Notepad wants them).
+# The zip unpacks into one folder named for the version.
 MINGW_NOTICES := /usr/share/doc/mingw-w64-common/copyright
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WINDOWS_FOLDER := out/windows/zamblix-$(VERSION)
 windows: windows-build
-	mkdir -p out/windows
+	rm -rf $(WINDOWS_FOLDER) && mkdir -p $(WINDOWS_FOLDER)
 	cp $(WIN64_DIR)/app/zamblix-x86_64.exe $(WIN32_DIR)/app/zamblix-i686.exe \
 	  $(WIN64_DIR)/tools/zamblix-convert/zamblix-convert-x86_64.exe \
 	  $(WIN32_DIR)/tools/zamblix-convert/zamblix-convert-i686.exe \
-	  packaging/README-windows.txt out/windows/
-	cp LICENSE out/windows/LICENSE.txt
-	cat packaging/third-party-windows.txt $(MINGW_NOTICES) >out/windows/THIRD-PARTY-NOTICES.txt
+	  packaging/README-windows.txt $(WINDOWS_FOLDER)/
+	cp LICENSE $(WINDOWS_FOLDER)/LICENSE.txt
+	cat packaging/third-party-windows.txt $(MINGW_NOTICES) >$(WINDOWS_FOLDER)/THIRD-PARTY-NOTICES.txt
 	cd out/windows && rm -f zamblix-windows.zip && \
-	  zip -q -X zamblix-windows.zip zamblix-x86_64.exe zamblix-i686.exe \
-	    zamblix-convert-x86_64.exe zamblix-convert-i686.exe && \
-	  zip -q -X -l zamblix-windows.zip README-windows.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
-	scripts/check-pe32.sh out/windows/zamblix-x86_64.exe out/windows/zamblix-i686.exe \
-	  out/windows/zamblix-convert-x86_64.exe out/windows/zamblix-convert-i686.exe \
+	  zip -q -X zamblix-windows.zip zamblix-$(VERSION)/ && \
+	  zip -q -X zamblix-windows.zip zamblix-$(VERSION)/*.exe && \
+	  zip -q -X -l zamblix-windows.zip zamblix-$(VERSION)/*.txt
+	scripts/check-pe32.sh $(WINDOWS_FOLDER)/zamblix-x86_64.exe $(WINDOWS_FOLDER)/zamblix-i686.exe \
+	  $(WINDOWS_FOLDER)/zamblix-convert-x86_64.exe $(WINDOWS_FOLDER)/zamblix-convert-i686.exe \
 	  out/windows/zamblix-windows.zip
-	@echo "Windows executables and their zip: out/windows/"
+	@echo "Windows executables and their zip: $(WINDOWS_FOLDER)/, out/windows/zamblix-windows.zip"
 
 # The Debian package, checked as the archive checks packages.
 package: setup build

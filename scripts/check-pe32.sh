@@ -5,8 +5,9 @@
 # settings (the execution level among them), every size of the icon, and the
 # version information. The console program (zamblix-convert-<arch>.exe): its
 # architecture, the console subsystem, the header, no symbols. Given the zip
-# (zamblix-windows.zip), checks that it holds the four executables, the note,
-# the licence and the notices of the mingw-w64 runtime linked into them.
+# (zamblix-windows.zip), checks that it unpacks into one folder,
+# zamblix-<version>/, holding the four executables, the note, the licence and
+# the notices of the mingw-w64 runtime linked into them.
 set -eu
 fail() { echo "$exe: $*" >&2; exit 1; }
 # The project's one version number, which the version information carries.
@@ -18,16 +19,21 @@ trap 'rm -rf "$work"' EXIT
 # CRT's ZPL, winpthreads' expat and Lockless licences) with their texts.
 check_zip() {
   zip=$1
+  top=zamblix-$version
   names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-  [ "$names" = "LICENSE.txt README-windows.txt THIRD-PARTY-NOTICES.txt zamblix-convert-i686.exe zamblix-convert-x86_64.exe zamblix-i686.exe zamblix-x86_64.exe " ] ||
-    { echo "$zip: holds $names" >&2; exit 1; }
-  unzip -p "$zip" THIRD-PARTY-NOTICES.txt >"$work/notices"
+  expected=""
+  for name in "" LICENSE.txt README-windows.txt THIRD-PARTY-NOTICES.txt zamblix-convert-i686.exe \
+              zamblix-convert-x86_64.exe zamblix-i686.exe zamblix-x86_64.exe; do
+    expected="$expected$top/$name "
+  done
+  [ "$names" = "$expected" ] || { echo "$zip: holds $names, not $expected" >&2; exit 1; }
+  unzip -p "$zip" "$top/THIRD-PARTY-NOTICES.txt" >"$work/notices"
   for wanted in 'mingw-w64-libraries/winpthreads/*' 'License: ZPL-2.1' 'License: expat' \
                 'Redistributions in binary form must reproduce' 'Lockless Inc.' \
                 'Permission is hereby granted, free of charge'; do
     grep -qF -- "$wanted" "$work/notices" || { echo "$zip: the notices lack $wanted" >&2; exit 1; }
   done
-  echo "$zip: executables, note, licence and the runtime's notices"
+  echo "$zip: in $top/, executables, note, licence and the runtime's notices"
 }
 
 # The console program: no window, so no manifest, icon or version information.

@@ -125,6 +125,14 @@ TEST_F(Win32ConvertToolTest, DryRunShowsTheNewNamesAsUtf8AndRenamesNothing) {
   EXPECT_EQ(Names(kArchiveDos + "\\"), std::set<std::string>{kLetterDos});
 }
 
+// The help names the program as it was started, as the zip ships it.
+TEST_F(Win32ConvertToolTest, HelpNamesTheProgramAsItWasStarted) {
+  const Outcome outcome = RunProgram({"--help"}, work_);
+  EXPECT_EQ(outcome.status, 0u);
+  EXPECT_EQ(outcome.out.rfind("Usage: zamblix-convert-x86_64.exe [OPTION]... PATH...\n", 0), 0u)
+      << outcome.out;
+}
+
 TEST_F(Win32ConvertToolTest, ApplyConvertsFilesAndFoldersAndUndoPutsThemBack) {
   const std::string log = work_.Path("run.log");
   const Outcome outcome = RunProgram({"--apply", "-r", "--log", log, tree_.Text()}, work_);

@@ -741,8 +741,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct NativeDialogRow {
   const char* name;
   const char* button;         // its caption
-  bool owned_by_application;  // else the dialog has no owner
-  bool others_enabled;        // the form and the application's window, while it is open
+  bool owned_by_application;  // else by the form
+  bool application_enabled;   // the application's window, while it is open; the form never is
   bool over_form;             // centred on the form; else where the system puts it
   WPARAM dismiss;             // the command that closes it
 };
@@ -772,9 +772,11 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
   });
 
   ASSERT_TRUE(seen.has_value()) << "the dialog did not open";
-  EXPECT_EQ(seen->owner, row.owned_by_application ? application : nullptr);
-  EXPECT_EQ(seen->form_enabled, row.others_enabled);
-  EXPECT_EQ(seen->application_enabled, row.others_enabled);
+  EXPECT_EQ(seen->owner, row.owned_by_application ? application : form_hwnd_);
+  // The form takes no click or key while it is open: no second one opens,
+  // and the dialog is never buried under the form.
+  EXPECT_FALSE(seen->form_enabled);
+  EXPECT_EQ(seen->application_enabled, row.application_enabled);
   RECT form_bounds;
   GetWindowRect(form_hwnd_, &form_bounds);
   if (row.over_form) {
@@ -788,8 +790,8 @@ TEST_P(Win32NativeDialogTest, HasItsOwnerAndDisablesWhatItShould) {
 INSTANTIATE_TEST_SUITE_P(NativeDialogs, Win32NativeDialogTest,
                          testing::Values(NativeDialogRow{"PickerOwnedByTheApplicationsWindow",
                                                          "&Browse", true, false, true, IDCANCEL},
-                                         NativeDialogRow{"AboutBoxWithNoOwner", "&About", false,
-                                                         true, false, IDOK}),
+                                         NativeDialogRow{"AboutBoxOwnedByTheForm", "&About",
+                                                         false, true, false, IDOK}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The shell's item for path, found a name at a time by listing each folder,

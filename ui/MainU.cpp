@@ -152,7 +152,9 @@ bool TfmMain::CloseQuery() {
 }
 
 void TfmMain::btnAboutClick() {
-  widgets::Dialogs().MessageBox(nullptr, kAboutText, kAboutTitle,
+  // Owned by the window: a second one cannot open over it, nor the window
+  // take the keys while it is open.
+  widgets::Dialogs().MessageBox(this, kAboutText, kAboutTitle,
                                 widgets::kMbOk | widgets::kMbIconInformation);
 }
 

@@ -15,6 +15,7 @@
 #include "Forms.h"
 #include "NativeDialogs.h"
 #include "Win32Forms.h"
+#include "WindowClasses.h"
 
 namespace widgets {
 
@@ -157,8 +158,12 @@ PIDLIST_ABSOLUTE ItemAtOrAbove(std::wstring folder) {
   return nullptr;
 }
 
-void Refuse(const std::wstring& folder, const std::string& reason) {
-  Dialogs().MessageBox(nullptr,
+// Says why folder cannot be used, in a box owned by the form the picker was
+// opened from (owner), so that it stays over that form and nothing else there
+// takes the keys meanwhile.
+void Refuse(HWND owner, const std::wstring& folder, const std::string& reason) {
+  const TForm* form = owner != nullptr && IsForm(owner) ? StateOf(owner)->form : nullptr;
+  Dialogs().MessageBox(form,
                        "The folder " + platform::ToAnsiShown(folder) + " cannot be used, " + reason,
                        Application->Title(), MB_OK | MB_ICONWARNING);
 }
@@ -169,7 +174,7 @@ void Refuse(const std::wstring& folder, const std::string& reason) {
 // the chosen one has an accented e), none named as its path cut short, and no
 // file beside it is ever listed or converted in its place. Without one,
 // nothing, as if the user had cancelled, and a message that says why.
-std::optional<std::string> ExactPathOrRefusal(PCIDLIST_ABSOLUTE item) {
+std::optional<std::string> ExactPathOrRefusal(PCIDLIST_ABSOLUTE item, HWND owner) {
   const std::optional<std::wstring> folder = WholePathOf(item);
   if (!folder) return std::nullopt;  // no file-system folder: the picker offers none
   std::wstring with_separator = *folder;
@@ -181,11 +186,11 @@ std::optional<std::string> ExactPathOrRefusal(PCIDLIST_ABSOLUTE item) {
   const DWORD attributes =
       GetFileAttributesW(as_it_stands ? as_it_stands->c_str() : folder->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    Refuse(*folder, "as it no longer exists.");
+    Refuse(owner, *folder, "as it no longer exists.");
     return std::nullopt;
   }
   if (!exact) {
-    Refuse(*folder,
+    Refuse(owner, *folder,
            "because its name has characters that the language for non-Unicode programs cannot "
            "spell.");
   }
@@ -226,7 +231,7 @@ class SystemDialogsWin32 final : public SystemDialogs {
     if (active != nullptr) SetActiveWindow(active);
     std::optional<std::string> chosen;
     if (item != nullptr) {
-      chosen = ExactPathOrRefusal(item);
+      chosen = ExactPathOrRefusal(item, active);
       CoTaskMemFree(item);
     }
     if (SUCCEEDED(com)) CoUninitialize();

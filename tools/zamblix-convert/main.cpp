@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,10 +29,21 @@ constexpr int kAllChanged = 0;
 constexpr int kSomeLeft = 1;
 constexpr int kBadUsage = 2;
 
+// The usage lines, each naming the program as it was started (on Windows,
+// zamblix-convert-x86_64.exe or -i686.exe).
+std::string Usage(const std::string& program) {
+  return "Usage: " + program + " [OPTION]... PATH...\n       " + program +
+         " [--apply] [--log FILE] --undo LOG\n       " + program + " --explain NAME...\n";
+}
+
+// The name the program was started by, without its folder.
+std::string StartedName(const char* started_as) {
+  const std::string_view path = started_as != nullptr ? started_as : "";
+  const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
+  return name.empty() ? "zamblix-convert" : std::string(name);
+}
+
 constexpr char kHelp[] =
-    "Usage: zamblix-convert [OPTION]... PATH...\n"
-    "       zamblix-convert [--apply] [--log FILE] --undo LOG\n"
-    "       zamblix-convert --explain NAME...\n"
     "Renames files whose Cyrillic names were written in a DOS 8-bit layout so\n"
     "that they read correctly again, as the Zamblix window does for one folder.\n"
     "Each PATH is a folder (its files) or a single file.\n"
@@ -293,7 +305,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.help) {
-    platform::WriteText(Stream::kOutput, kHelp);
+    platform::WriteText(Stream::kOutput, Usage(StartedName(argc > 0 ? argv[0] : nullptr)) + kHelp);
     return kAllChanged;
   }
   if (options.version) {
