@@ -125,6 +125,19 @@ TEST_F(Win32ConvertToolTest, DryRunShowsTheNewNamesAsUtf8AndRenamesNothing) {
   EXPECT_EQ(Names(kArchiveDos + "\\"), std::set<std::string>{kLetterDos});
 }
 
+// Names with characters the system's code page lacks never held DOS bytes:
+// they stay, and are counted with the rest.
+TEST_F(Win32ConvertToolTest, EveryNameIsCountedThoseTheCodePageCannotSpellToo) {
+  Folder folder;
+  folder.AddFileW(L"\u00E9\u00E9\u00E0.xls");  // ééà.xls
+  folder.AddFileW(L"\u6771\u4EAC.txt");         // 東京.txt
+  folder.AddFile("plain.txt");
+  const Outcome outcome = RunProgram({folder.Text()}, work_);
+  EXPECT_EQ(outcome.status, 0u) << outcome.err;
+  EXPECT_NE(outcome.out.find("0 names would change, 3 stay, 0 would be left\n"), std::string::npos)
+      << outcome.out;
+}
+
 // The help names the program as it was started, as the zip ships it.
 TEST_F(Win32ConvertToolTest, HelpNamesTheProgramAsItWasStarted) {
   const Outcome outcome = RunProgram({"--help"}, work_);

@@ -122,11 +122,11 @@ ReadResult Win32FolderTree::ReadFolder(const std::string& folder_text, bool foll
     const EntryKind kind = KindOfAttributes(found.dwFileAttributes);
     const bool hidden =
         (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    if (const std::optional<std::string> exact = ToAnsiExact(name)) {
-      visit(*exact, kind, hidden);
-    } else if (kind == EntryKind::kFolder) {
-      visit(ToAnsiShown(name), kind, hidden);
-    }
+    // A name the program's bytes cannot spell is visited as shown, with '?'
+    // for each such character: it names no file and is never renamed, but is
+    // counted among the names that stay, and a folder of it is said unread.
+    const std::optional<std::string> exact = ToAnsiExact(name);
+    visit(exact ? *exact : ToAnsiShown(name), kind, hidden);
   } while (FindNextFileW(search, &found));
   const DWORD error = GetLastError();
   FindClose(search);
