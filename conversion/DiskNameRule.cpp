@@ -320,17 +320,19 @@ std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
       }
     }
   }
+  const int gain = as_it_stands.cost - best.reading.cost;
+  if (gain < kMargin / 2) {
+    Say(explanation, "stays: no reading reads clearly better than the name as it stands");
+    return std::nullopt;
+  }
   if (runner_up_cost - best.reading.cost < kDoubt) {
     Say(explanation, "stays: another text reads almost as well as the best reading");
     return std::nullopt;
   }
-  const int gain = as_it_stands.cost - best.reading.cost;
   judgement.certain = !judgement.twin && letters != Letters::kLatinOnly && gain >= kMargin &&
                       CertainWords(best.reading);
-  if (!judgement.certain && (gain < kMargin / 2 || !Likely(best.reading))) {
-    Say(explanation, gain < kMargin / 2
-                         ? "stays: no reading reads clearly better than the name as it stands"
-                         : "stays: no word of two letters or more");
+  if (!judgement.certain && !Likely(best.reading)) {
+    Say(explanation, "stays: no word of two letters or more");
     return std::nullopt;
   }
   if (explanation != nullptr) {
@@ -653,6 +655,15 @@ TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes,
   }
   std::optional<TextJudgement> judgement =
       JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}}, explanation);
+  if (explanation != nullptr) {
+    // The bytes are the name's in the system's code page, whichever that is.
+    for (Explanation::Reading& reading : explanation->readings) {
+      const std::size_t through = reading.way.find(" read through ");
+      if (through != std::string::npos) {
+        reading.way = reading.way.substr(0, through) + ", the name's bytes in the system's code page";
+      }
+    }
+  }
   if (!judgement) return {};
   return {judgement->best.origin, std::move(judgement->best.text), judgement->certain};
 }
