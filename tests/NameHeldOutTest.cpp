@@ -49,21 +49,8 @@ const char* const kModernPatterns[] = {
     "„%“.txt",     "% ™ ®.txt",     "% € 20.xls",  "% ± 5%.csv",   "— %.rtf",
 };
 
-std::string Fill(const char* pattern, const std::string& phrase) {
-  std::string name;
-  for (const char* c = pattern; *c != '\0'; ++c) name += *c == '%' ? phrase : std::string(1, *c);
-  return name;
-}
-
-// A text in encoding, or nothing when a character has no place there.
-std::optional<std::string> Encode(const std::string& text, const char* encoding,
-                                  const char* from = "UTF-8") {
-  try {
-    return Encoded(text, encoding, from);
-  } catch (const std::runtime_error&) {
-    return std::nullopt;
-  }
-}
+using testing_support::Encode;
+using testing_support::Fill;
 
 // How one kind of name fared.
 struct Tally {

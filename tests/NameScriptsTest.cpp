@@ -39,32 +39,8 @@ const char* const kLanguages[] = {"bg", "ru", "uk", "sr", "mk", "be", "kk", "he"
 const char* const kModernPatterns[] = {"%.txt",         "«%».doc",   "№ 5 – %.pdf", "%’s copy.txt",
                                        "%, 13°–61°.pdf", "“%”.txt",  "% (2).docx",  "§ 2 %.odt"};
 
-std::string Fill(const char* pattern, const std::string& phrase) {
-  std::string name;
-  for (const char* c = pattern; *c != '\0'; ++c) name += *c == '%' ? phrase : std::string(1, *c);
-  return name;
-}
-
-// text in encoding to, by glibc's tables; nothing when a character has no
-// place there. Each pair of encodings is opened once: names are many.
-std::optional<std::string> Encode(const std::string& text, const char* to,
-                                  const char* from = "UTF-8") {
-  static std::map<std::pair<std::string, std::string>, iconv_t> converters;
-  iconv_t& converter = converters[{to, from}];
-  if (converter == nullptr) converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv table");
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  std::string out(4 * text.size() + 4, '\0');
-  char* in_bytes = const_cast<char*>(text.data());
-  char* out_bytes = out.data();
-  std::size_t in_left = text.size(), out_left = out.size();
-  if (iconv(converter, &in_bytes, &in_left, &out_bytes, &out_left) == static_cast<std::size_t>(-1) ||
-      iconv(converter, nullptr, nullptr, &out_bytes, &out_left) == static_cast<std::size_t>(-1)) {
-    return std::nullopt;
-  }
-  out.resize(out.size() - out_left);
-  return out;
-}
+using testing_support::Encode;
+using testing_support::Fill;
 
 // The text Windows shows for bytes of a single-byte code page: a byte it
 // leaves undefined reads as the C1 control of its value.

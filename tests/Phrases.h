@@ -2,12 +2,18 @@
 // Debian installs, each cut into a name's stem.
 #pragma once
 
+#include <iconv.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CodePages.h"
@@ -75,6 +81,34 @@ std::vector<std::string> Phrases(const std::string& language, const Catalogs& ca
     }
   }
   return {phrases.begin(), phrases.end()};
+}
+
+// pattern with each '%' replaced by phrase: a name holding it.
+inline std::string Fill(const char* pattern, const std::string& phrase) {
+  std::string name;
+  for (const char* c = pattern; *c != '\0'; ++c) name += *c == '%' ? phrase : std::string(1, *c);
+  return name;
+}
+
+// text in encoding to, by glibc's tables; nothing when a character has no
+// place there. Each pair of encodings is opened once: names are many.
+inline std::optional<std::string> Encode(const std::string& text, const char* to,
+                                         const char* from = "UTF-8") {
+  static std::map<std::pair<std::string, std::string>, iconv_t> converters;
+  iconv_t& converter = converters[{to, from}];
+  if (converter == nullptr) converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv table");
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string out(4 * text.size() + 4, '\0');
+  char* in_bytes = const_cast<char*>(text.data());
+  char* out_bytes = out.data();
+  std::size_t in_left = text.size(), out_left = out.size();
+  if (iconv(converter, &in_bytes, &in_left, &out_bytes, &out_left) == static_cast<std::size_t>(-1) ||
+      iconv(converter, nullptr, nullptr, &out_bytes, &out_left) == static_cast<std::size_t>(-1)) {
+    return std::nullopt;
+  }
+  out.resize(out.size() - out_left);
+  return out;
 }
 
 }  // namespace testing_support
