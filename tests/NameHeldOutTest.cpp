@@ -178,11 +178,8 @@ TEST_F(HeldOutNames, DosAndWindowsNamesBecomeTheirText) {
       if (std::strcmp(kind.dos, "CP866") == 0 && std::strcmp(language, "ru") != 0) continue;
       for (const std::string& phrase : phrases_[language]) {
         const std::string name = phrase + ".txt";
-        const std::optional<std::string> bytes = Encode(name, kind.dos);
-        if (!bytes || IsValidUtf8(*bytes)) continue;
-        // Nothing where the reading's code page leaves a byte undefined.
         const std::optional<std::string> on_disk =
-            kind.read_through ? Encode(*bytes, "UTF-8", kind.read_through) : bytes;
+            testing_support::OnDisk(name, kind.dos, kind.read_through);
         if (on_disk) Judge(tally, *on_disk, {name}, phrase);
       }
     }

@@ -41,6 +41,7 @@ const char* const kModernPatterns[] = {"%.txt",         "«%».doc",   "№ 5 �
 
 using testing_support::Encode;
 using testing_support::Fill;
+using testing_support::OnDisk;
 
 // The text Windows shows for bytes of a single-byte code page: a byte it
 // leaves undefined reads as the C1 control of its value.
@@ -201,10 +202,7 @@ TEST_F(NameScripts, DosAndWindowsNamesBecomeTheirText) {
       const int right_before = tally.right, names_before = tally.names;
       for (const std::string& phrase : phrases_[language]) {
         const std::string name = phrase + ".txt";
-        const std::optional<std::string> bytes = Encode(name, kind.dos);
-        if (!bytes || IsValidUtf8(*bytes)) continue;
-        const std::optional<std::string> on_disk =
-            kind.read_through ? Encode(*bytes, "UTF-8", kind.read_through) : bytes;
+        const std::optional<std::string> on_disk = OnDisk(name, kind.dos, kind.read_through);
         if (on_disk) tally.Add(*on_disk, LinuxAfter(*on_disk), {name});
       }
       std::cout << "  " << language << ": " << tally.right - right_before << " of "
@@ -236,10 +234,7 @@ TEST_F(NameScripts, FoldersOfOneWaySettleTheirDoubtfulNames) {
     for (const char* language : {"bg", "ru"}) {
       for (const std::string& phrase : phrases_[language]) {
         const std::string name = phrase + ".txt";
-        const std::optional<std::string> bytes = Encode(name, dos);
-        if (!bytes || IsValidUtf8(*bytes)) continue;
-        const std::optional<std::string> on_disk =
-            read_through ? Encode(*bytes, "UTF-8", read_through) : bytes;
+        const std::optional<std::string> on_disk = OnDisk(name, dos, read_through);
         if (on_disk) names.emplace_back(*on_disk, name);
       }
     }

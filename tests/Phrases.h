@@ -111,4 +111,15 @@ inline std::optional<std::string> Encode(const std::string& text, const char* to
   return out;
 }
 
+// name as a program writing dos left it on the disk: raw bytes, or those
+// bytes read into UTF-8 through read_through, as a tool does. Nothing where a
+// character has no place in dos, where the bytes happen to be UTF-8 already,
+// or where read_through leaves a byte undefined.
+inline std::optional<std::string> OnDisk(const std::string& name, const char* dos,
+                                         const char* read_through) {
+  const std::optional<std::string> bytes = Encode(name, dos);
+  if (!bytes || conversion::IsValidUtf8(*bytes)) return std::nullopt;
+  return read_through ? Encode(*bytes, "UTF-8", read_through) : bytes;
+}
+
 }  // namespace testing_support
