@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ByteBlocks.h"
-#include "DiskNameRule.h"
 #include "FolderListing.h"
 
 namespace conversion {
@@ -148,8 +147,8 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
       renamer.Rename(name.entry, *new_name);
     } else {
       ++outcome.unchanged;
-      const bool windows = name.choice.way / 16 == static_cast<int>(NameOrigin::kWindows);
-      outcome.legacy.push_back({std::move(name.entry), std::move(name.choice.new_name), windows});
+      outcome.legacy.push_back(
+          {std::move(name.entry), std::move(name.choice.new_name), name.choice.windows_text});
     }
   }
   return true;

@@ -687,6 +687,7 @@ NameChoice DiskNameRule::Choose(std::string_view disk_name) const {
   const std::uint8_t way = WayOf(verdict);
   NameChoice choice = NameChoice::Renamed(
       std::move(verdict.new_name), verdict.certain ? Evidence::kCertain : Evidence::kLikely, way);
+  choice.windows_text = verdict.origin == NameOrigin::kWindows;
   if (verdict.twin) {
     choice.twin_name = std::move(verdict.twin->new_name);
     choice.twin_way = WayOf(*verdict.twin);

@@ -32,6 +32,8 @@ struct NameChoice {
   // A name that stays but is no text the system reads as its own (bytes that
   // are not UTF-8 on Linux): a legacy name the run says it left.
   bool unreadable = false;
+  // The new name is raw Windows-1251's text, not a DOS reading.
+  bool windows_text = false;
 
   static NameChoice Stays(Evidence evidence) {
     NameChoice choice;

@@ -550,7 +550,7 @@ void MainWindowTest::convertReportsTheNamesItLeft() {
 // names, and bytes that are no text.
 void MainWindowTest::convertReportsTheLegacyNamesItLeft() {
   form_ = std::make_unique<TfmMain>(*files_, platform::SystemNameRule());
-  for (const char* name : {"\x8E\xAD.doc", "\xFF.txt", "Привет.txt", "Отчёт №5.doc",
+  for (const char* name : {"\x8E\xAD.doc", "\xFF.txt", "\xE0\xE1\xE0.txt", "Привет.txt", "Отчёт №5.doc",
                            "\x84\xAE\xA3\xAE\xA2\xAE\xB0 \xA7\xA0 \xAD\xA0\xA5\xAC.doc"}) {
     folder_->AddFile(name);
   }
@@ -561,13 +561,17 @@ void MainWindowTest::convertReportsTheLegacyNamesItLeft() {
   QCOMPARE(dialogs_.boxes.size(), 1u);
   const testing_support::ScriptedDialogs::Box& report = dialogs_.boxes.front();
   QCOMPARE(report.type, widgets::kMbOk | widgets::kMbIconInformation);
-  QCOMPARE(report.text, std::string("2 files still have names that look legacy:\r\n"
-                                    "\r\nя.txt (not UTF-8 text): left as it is"
-                                    "\r\nОн.doc (DOS name, not certain): left as it is"));
+  // The names that are no text first, then those in doubt, each as it may read.
+  QVERIFY(report.text.starts_with("3 files still have names that look legacy:\r\n"
+                                  "\r\nя.txt (not UTF-8 text): left as it is\r\n"));
+  QVERIFY(report.text.find("\r\nОн.doc (DOS name, not certain): left as it is") !=
+          std::string::npos);
+  QVERIFY(report.text.find("\r\nаба.txt (Windows-1251 name, not certain): left as it is") !=
+          std::string::npos);
   const Strings lines = Lines(form_->mmFiles);
   QCOMPARE(std::set<std::string>(lines.begin(), lines.end()),
            (std::set<std::string>{"Договор за наем.doc", "Отчёт №5.doc", "Привет.txt", "\xFF.txt",
-                                  "\x8E\xAD.doc"}));
+                                  "\x8E\xAD.doc", "\xE0\xE1\xE0.txt"}));
 }
 
 void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
