@@ -1,5 +1,8 @@
 // Reading a name every way it may have reached the disk, and keeping the
-// reading that reads clearly best.
+// reading that reads clearly best: certain when it could hardly be chance,
+// likely (for its folder to settle) when it could. Linux names are bytes,
+// Windows names text with their bytes in the system's code page; both are
+// judged here, the same way.
 #include "DiskNameRule.h"
 
 #include <algorithm>
