@@ -89,6 +89,16 @@ std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character) {
   return byte;
 }
 
+std::optional<std::string> BytesOf(std::u16string_view text, CodePage code_page) {
+  std::string bytes(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::optional<unsigned char> byte = ByteOf(code_page, text[i]);
+    if (!byte) return std::nullopt;
+    bytes[i] = static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
 std::u16string ReadThrough(std::string_view bytes, CodePage code_page) {
   std::u16string text(bytes.size(), u'\0');
   ReadInto(bytes, code_page, text.data());

@@ -35,6 +35,10 @@ const char16_t* CharactersOf(CodePage code_page);
 // The byte that stands for character in code_page; nothing when none does.
 std::optional<unsigned char> ByteOf(CodePage code_page, char32_t character);
 
+// The bytes text was read from through code_page; nothing when a character
+// has no byte there.
+std::optional<std::string> BytesOf(std::u16string_view text, CodePage code_page);
+
 // The characters bytes stand for in code_page.
 std::u16string ReadThrough(std::string_view bytes, CodePage code_page);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ByteBlocks.h"
+#include "FolderEvidence.h"
 #include "FolderListing.h"
 
 namespace conversion {

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "CodePages.h"
+#include "DosReadings.h"
+#include "FolderEvidence.h"
 #include "NameMapping.h"
 #include "NameModel.h"
 
 namespace conversion {
 
 namespace {
-
-using namespace std::string_view_literals;
 
 // Half bits a reading must gain over the name as it stands (a UTF-8 name) or
 // over every reading of other text (a raw name), and the evidence its
@@ -45,44 +45,6 @@ constexpr std::array kDosReadings = {CodePage::kWindows1251, CodePage::kDos437, 
 constexpr std::array kOtherRawReadings = {CodePage::kKoi8R,       CodePage::kKoi8U,
                                           CodePage::kIso8859_5,   CodePage::kMacCyrillic,
                                           CodePage::kWindows1252, CodePage::kDos850};
-
-struct Candidate {
-  NameOrigin origin;
-  std::u16string text;
-  TextReading reading;
-};
-
-// Whether bytes can be a DOS name: every byte above ASCII a letter, or in
-// Russian DOS a sign people typed. MIK keeps its letters in 0x80-0xBF; CP866
-// keeps А-п in 0x80-0xAF, р-я in 0xE0-0xEF, Ё, ё, Є, є, Ї, ї, Ў, ў after them
-// and then °, ∙, ·, √, №, ¤, ■ and the no-break space. Their other bytes draw
-// boxes.
-bool AllLetters(std::string_view bytes, bool russian) {
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 0x80) continue;
-    const bool letter = russian ? value <= 0xAF || value >= 0xE0 : value <= 0xBF;
-    if (!letter) return false;
-  }
-  return true;
-}
-
-// The Bulgarian DOS reading of bytes: the byte rule, then Windows-1251.
-std::u16string AsBulgarianDos(std::string_view bytes) {
-  return ReadThrough(ConvertName(bytes), CodePage::kWindows1251);
-}
-
-// The bytes text was read from through code_page; nothing when a character
-// has no byte there.
-std::optional<std::string> BytesOf(std::u16string_view text, CodePage code_page) {
-  std::string bytes(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::optional<unsigned char> byte = ByteOf(code_page, text[i]);
-    if (!byte) return std::nullopt;
-    bytes[i] = static_cast<char>(*byte);
-  }
-  return bytes;
-}
 
 // Whether a reading reads as Cyrillic words: enough evidence, and a word of
 // three letters at least, since one or two letters read as a word by chance
@@ -143,8 +105,7 @@ Letters LettersOf(std::u16string_view text) {
 bool IsCyrillicText(std::string_view bytes, CodePage code_page) {
   return std::all_of(bytes.begin(), bytes.end(), [code_page](char byte) {
     const char16_t c = CharacterOf(code_page, static_cast<unsigned char>(byte));
-    return c < 0x80 || (c >= u'А' && c <= u'я') ||
-           u"ЁёІіЇїЄєҐґ"sv.find(c) != std::u16string_view::npos;
+    return c < 0x80 || IsCommonCyrillicLetter(c);
   });
 }
 
@@ -169,15 +130,16 @@ bool CertainWords(const TextReading& reading) {
 // Likely enough to follow its folder: a word of two letters at least.
 bool Likely(const TextReading& reading) { return reading.longest_cyrillic_word >= 2; }
 
-// The DOS bytes a text may stand for, and the code page they were read through.
+// The DOS bytes a text may stand for, and the code page they were read
+// through: nothing for the system's own (on Windows, the ANSI code page).
 struct DosBytes {
   std::string_view bytes;
-  CodePage read_through;
+  std::optional<CodePage> read_through;
 };
 
 struct TextCandidate {
   NameOrigin origin;
-  CodePage read_through;
+  std::optional<CodePage> read_through;
   std::u16string text;
   TextReading reading;
   bool shared = false;  // read alike through CP437 and CP850
@@ -192,7 +154,7 @@ struct TextJudgement {
 };
 
 // Whether two code pages are CP437 and CP850, which read most DOS bytes alike.
-bool AreTwins(CodePage a, CodePage b) {
+bool AreTwins(std::optional<CodePage> a, std::optional<CodePage> b) {
   return (a == CodePage::kDos437 && b == CodePage::kDos850) ||
          (a == CodePage::kDos850 && b == CodePage::kDos437);
 }
@@ -213,19 +175,21 @@ const char* NameOf(CodePage code_page) {
   return "";
 }
 
-// How a reading came about, as the explanation names it.
-std::string WayName(NameOrigin origin, CodePage code_page) {
+// How a reading came about, as the explanation names it; read_through is
+// nothing for the system's own code page.
+std::string WayName(NameOrigin origin, std::optional<CodePage> read_through) {
+  const std::string through =
+      read_through ? std::string(" read through ") + NameOf(*read_through)
+                   : std::string(", the name's bytes in the system's code page");
   switch (origin) {
     case NameOrigin::kDos: return "MIK (Bulgarian DOS) raw";
     case NameOrigin::kDosRussian: return "CP866 (Russian DOS) raw";
-    case NameOrigin::kDosRead:
-      return std::string("MIK read through ") + NameOf(code_page);
-    case NameOrigin::kDosRussianRead:
-      return std::string("CP866 read through ") + NameOf(code_page);
+    case NameOrigin::kDosRead: return "MIK" + through;
+    case NameOrigin::kDosRussianRead: return "CP866" + through;
     case NameOrigin::kWindows: return "Windows-1251 raw";
     case NameOrigin::kNone: break;
   }
-  return std::string(NameOf(code_page)) + " raw";
+  return std::string(NameOf(read_through.value_or(CodePage::kWindows1251))) + " raw";
 }
 
 void Note(Explanation* explanation, std::string way, std::u16string_view text,
@@ -270,7 +234,8 @@ std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
     return std::nullopt;
   }
   std::vector<TextCandidate> candidates;
-  const auto consider = [&](NameOrigin origin, CodePage read_through, std::u16string candidate) {
+  const auto consider = [&](NameOrigin origin, std::optional<CodePage> read_through,
+                            std::u16string candidate) {
     if (candidate == text) return;
     for (TextCandidate& other : candidates) {
       if (other.text != candidate) continue;
@@ -282,12 +247,12 @@ std::optional<TextJudgement> JudgeTextReadings(std::u16string_view text,
     candidates.push_back({origin, read_through, std::move(candidate), reading, false});
   };
   for (const DosBytes& form : forms) {
-    if (AllLetters(form.bytes, false)) {
-      consider(NameOrigin::kDosRead, form.read_through, AsBulgarianDos(form.bytes));
+    if (HasDosReading(form.bytes, DosLayout::kMik)) {
+      consider(NameOrigin::kDosRead, form.read_through, DosText(form.bytes, DosLayout::kMik));
     }
-    if (form.read_through != CodePage::kDos866 && AllLetters(form.bytes, true)) {
+    if (form.read_through != CodePage::kDos866 && HasDosReading(form.bytes, DosLayout::kCp866)) {
       consider(NameOrigin::kDosRussianRead, form.read_through,
-               ReadThrough(form.bytes, CodePage::kDos866));
+               DosText(form.bytes, DosLayout::kCp866));
     }
   }
   if (candidates.empty()) {
@@ -373,11 +338,10 @@ NameVerdict JudgeUtf8(std::string_view disk_name, Explanation* explanation) {
   std::optional<TextJudgement> judgement = JudgeTextReadings(*text, forms, explanation);
   if (!judgement) return {};
   NameVerdict verdict{judgement->best.origin, EncodeUtf8(judgement->best.text), judgement->certain,
-                      judgement->best.read_through, judgement->best.shared, nullptr};
+                      *judgement->best.read_through, judgement->best.shared, std::nullopt};
   if (judgement->twin) {
-    verdict.twin = std::make_unique<NameVerdict>(
-        NameVerdict{judgement->twin->origin, EncodeUtf8(judgement->twin->text), false,
-                    judgement->twin->read_through, false, nullptr});
+    verdict.twin = NameVerdict::Twin{judgement->twin->origin, *judgement->twin->read_through,
+                                     EncodeUtf8(judgement->twin->text)};
   }
   return verdict;
 }
@@ -504,11 +468,11 @@ NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
     candidates[count++] = RawCandidate{origin, bytes, code_page, {}};
   };
   add(NameOrigin::kWindows, disk_name, CodePage::kWindows1251);
-  if (AllLetters(disk_name, false)) {
+  if (HasDosReading(disk_name, DosLayout::kMik)) {
     ConvertInto(disk_name, converted.data());
     add(NameOrigin::kDos, std::string_view(converted.data(), length), CodePage::kWindows1251);
   }
-  if (AllLetters(disk_name, true)) add(NameOrigin::kDosRussian, disk_name, CodePage::kDos866);
+  if (HasDosReading(disk_name, DosLayout::kCp866)) add(NameOrigin::kDosRussian, disk_name, CodePage::kDos866);
   for (const CodePage code_page : kOtherRawReadings) {
     add(NameOrigin::kNone, disk_name, code_page);
   }
@@ -612,7 +576,7 @@ NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
                              : "may be " + words + ", not certain (" + why +
                                    "): it changes only where its folder's other names settle it");
   }
-  return {winner.origin, std::move(words), certain, CodePage::kWindows1251, false, nullptr};
+  return {winner.origin, std::move(words), certain, CodePage::kWindows1251, false, std::nullopt};
 }
 
 bool IsAscii(std::string_view name) {
@@ -657,16 +621,7 @@ TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes,
     return {};
   }
   std::optional<TextJudgement> judgement =
-      JudgeTextReadings(text, {DosBytes{dos_bytes, CodePage::kWindows1251}}, explanation);
-  if (explanation != nullptr) {
-    // The bytes are the name's in the system's code page, whichever that is.
-    for (Explanation::Reading& reading : explanation->readings) {
-      const std::size_t through = reading.way.find(" read through ");
-      if (through != std::string::npos) {
-        reading.way = reading.way.substr(0, through) + ", the name's bytes in the system's code page";
-      }
-    }
-  }
+      JudgeTextReadings(text, {DosBytes{dos_bytes, std::nullopt}}, explanation);
   if (!judgement) return {};
   return {judgement->best.origin, std::move(judgement->best.text), judgement->certain};
 }
@@ -674,9 +629,8 @@ TextVerdict JudgeText(std::u16string_view text, std::string_view dos_bytes,
 // The way a name reached the disk, as folder evidence counts it: its origin,
 // and the code page its DOS bytes were read through.
 std::uint8_t WayOf(const NameVerdict& verdict) {
-  const int read_through =
-      verdict.read_through_twins ? kTwinsWay : static_cast<int>(verdict.read_through);
-  return static_cast<std::uint8_t>(static_cast<int>(verdict.origin) * 16 + read_through);
+  return MakeWay(static_cast<int>(verdict.origin),
+                 verdict.read_through_twins ? kTwinsWay : static_cast<int>(verdict.read_through));
 }
 
 NameChoice DiskNameRule::Choose(std::string_view disk_name) const {
@@ -693,7 +647,8 @@ NameChoice DiskNameRule::Choose(std::string_view disk_name) const {
   choice.windows_text = verdict.origin == NameOrigin::kWindows;
   if (verdict.twin) {
     choice.twin_name = std::move(verdict.twin->new_name);
-    choice.twin_way = WayOf(*verdict.twin);
+    choice.twin_way =
+        MakeWay(static_cast<int>(verdict.twin->origin), static_cast<int>(verdict.twin->read_through));
   }
   return choice;
 }

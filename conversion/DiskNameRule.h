@@ -3,7 +3,6 @@
 // better as words than the name as it stands.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +37,12 @@ struct NameVerdict {
   bool read_through_twins = false;  // CP437 and CP850 read it alike
   // Where the reading rests on which of CP437 and CP850 read the DOS bytes,
   // and the other gives other words: those, for the folder to choose.
-  std::unique_ptr<NameVerdict> twin;
+  struct Twin {
+    NameOrigin origin;
+    CodePage read_through;
+    std::string new_name;
+  };
+  std::optional<Twin> twin;
 };
 
 // What the rule weighed for one name, for a person to read: each reading, its

@@ -2,7 +2,6 @@
 // asks, and the rule that answers it on Windows.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,34 +68,6 @@ class NameRule {
     return NameChoice::Renamed(std::move(*new_name), Evidence::kCertain, 0);
   }
 };
-
-// The names of one folder, or of one tree, came to the disk the same way:
-// a likely name follows them when names certain of its way are two at least,
-// and as many as every other name beyond ASCII together. Where CP437 and
-// CP850 read a likely name as two texts, the names only one of them reads
-// alike choose. One DOS name among
-// modern ones is judged alone, and modern names beside DOS names stay.
-class FolderEvidence {
- public:
-  void Count(const NameChoice& choice);
-  // The new name choice takes: a certain one's, a likely one's where the
-  // names of its way (or its twin's) settle it; nothing otherwise.
-  const std::optional<std::string>& Settle(const NameChoice& choice) const;
-
- private:
-  static constexpr std::size_t kWays = 256;
-  std::array<std::uint64_t, kWays> certain_{};
-  std::array<std::uint64_t, kWays> likely_{};
-  std::uint64_t judged_ = 0;  // names beyond ASCII
-
-  // The names certain of way, and of the ways that agree with it.
-  std::uint64_t Support(std::uint8_t way) const;
-  bool Settles(std::uint8_t way) const;
-};
-
-// The low bits of a way that say its DOS bytes were read alike through CP437
-// and CP850: such a name supports either reading, and tells neither.
-inline constexpr int kTwinsWay = 15;
 
 // ConvertName on every name: a name's bytes in the system's ANSI code page are
 // the DOS bytes the rule was made for.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "CodePages.h"
+#include "DosReadings.h"
 #include "NameRule.h"
 #include "TextNameRule.h"
 
@@ -14,9 +15,8 @@ namespace conversion {
 
 // How the user says names reached the disk.
 struct NamesReading {
-  enum class Dos { kNone, kMik, kCp866 };
-  Dos dos = Dos::kNone;  // DOS bytes, in MIK or CP866
-  // Raw bytes of this code page where dos is kNone; where dos is set, the
+  std::optional<DosLayout> dos;  // DOS bytes, in MIK or CP866
+  // Raw bytes of this code page where dos is nothing; where dos is set, the
   // code page those DOS bytes were read through into UTF-8, or nothing for raw.
   std::optional<CodePage> code_page;
 };

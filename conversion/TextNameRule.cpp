@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DiskNameRule.h"
+#include "FolderEvidence.h"
 
 namespace conversion {
 
@@ -20,7 +21,7 @@ NameChoice TextNameRule::Choose(std::string_view disk_name) const {
   if (!new_name) return NameChoice::Stays(Evidence::kAgainst);
   return NameChoice::Renamed(std::move(*new_name),
                              verdict.certain ? Evidence::kCertain : Evidence::kLikely,
-                             static_cast<std::uint8_t>(static_cast<int>(verdict.origin) * 16));
+                             MakeWay(static_cast<int>(verdict.origin), 0));
 }
 
 std::string TextNameRule::Explain(std::string_view disk_name) const {

@@ -13,6 +13,7 @@
 
 #include "FileSystem.h"
 #include "FolderTree.h"
+#include "FolderEvidence.h"
 #include "NameRule.h"
 
 namespace conversion {

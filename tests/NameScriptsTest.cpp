@@ -21,6 +21,7 @@
 
 #include "CodePages.h"
 #include "DiskNameRule.h"
+#include "FolderEvidence.h"
 #include "NameTable.h"
 #include "Phrases.h"
 

@@ -146,8 +146,8 @@ std::optional<Target> Check(conversion::FolderTree& tree, const std::string& pat
   return Target{path.substr(0, name_start), path.substr(name_start)};
 }
 
-int Convert(const Options& options, conversion::FileSystem& file_system,
-            conversion::FolderTree& tree) {
+int Convert(const Options& options, const conversion::NameRule& name_rule,
+            conversion::FileSystem& file_system, conversion::FolderTree& tree) {
   std::vector<Target> targets;
   for (const std::string& path : options.paths) {
     std::optional<Target> target = Check(tree, path);
@@ -166,13 +166,6 @@ int Convert(const Options& options, conversion::FileSystem& file_system,
 
   platform::CatchStopRequests();
   ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
-  std::optional<conversion::ReadingRule> chosen_rule;
-  if (options.from) {
-    chosen_rule.emplace(*conversion::ParseNamesReading(*options.from), platform::SystemNameText());
-  }
-  const conversion::NameRule& name_rule =
-      chosen_rule ? static_cast<const conversion::NameRule&>(*chosen_rule)
-                  : platform::SystemNameRule();
   conversion::TreeConversion conversion(file_system, tree, name_rule, report,
                                         {.apply = options.apply,
                                          .recursive = options.recursive,
@@ -292,18 +285,23 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   const Options& options = parsed.options;
+  // The rule the user chose with --from, or the system's own.
+  std::optional<conversion::ReadingRule> chosen_rule;
   if (options.from) {
     const std::optional<conversion::NamesReading> reading =
         conversion::ParseNamesReading(*options.from);
     // Names that are text hold DOS bytes only through the system's code page.
     const bool text_names = platform::SystemNameText() != nullptr;
-    if (!reading || (text_names && (reading->dos == conversion::NamesReading::Dos::kNone ||
-                                    reading->code_page))) {
+    if (!reading || (text_names && (!reading->dos || reading->code_page))) {
       Fail("--from " + convert_tool::Escaped(platform::NameText(*options.from), false) +
            ": not an encoding names are read in here (see zamblix-convert --help)");
       return kBadUsage;
     }
+    chosen_rule.emplace(*reading, platform::SystemNameText());
   }
+  const conversion::NameRule& name_rule =
+      chosen_rule ? static_cast<const conversion::NameRule&>(*chosen_rule)
+                  : platform::SystemNameRule();
   if (options.help) {
     platform::WriteText(Stream::kOutput, Usage(StartedName(argc > 0 ? argv[0] : nullptr)) + kHelp);
     return kAllChanged;
@@ -316,5 +314,5 @@ int main(int argc, char** argv) {
   const std::unique_ptr<conversion::FolderTree> tree = platform::MakeSystemFolderTree();
   if (options.explain) return Explain(options, *tree);
   if (options.undo) return Undo(options, *file_system, *tree);
-  return Convert(options, *file_system, *tree);
+  return Convert(options, name_rule, *file_system, *tree);
 }
