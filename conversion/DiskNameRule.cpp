@@ -447,6 +447,25 @@ bool MayBeKoi8Capitals(std::string_view bytes) {
   });
 }
 
+// Whether every letter another reading makes of a sign of text is made of a
+// dash standing alone between spaces: Mac Cyrillic reads Windows-1251's dashes
+// as Ц and Ч, letters that are no word alone.
+template <typename CharacterAt>
+bool OnlyLoneDashesRead(std::u16string_view text, CharacterAt other_at) {
+  bool any = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t other = other_at(i);
+    if (other == text[i] || !IsCommonCyrillicLetter(other) || IsCommonCyrillicLetter(text[i])) {
+      continue;
+    }
+    const bool dash = text[i] == u'\u2013' || text[i] == u'\u2014';
+    const bool alone = i > 0 && text[i - 1] == u' ' && i + 1 < text.size() && text[i + 1] == u' ';
+    if (!dash || !alone) return false;
+    any = true;
+  }
+  return any;
+}
+
 NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
   const std::size_t length = disk_name.size();
   NameBuffer<char> converted(length);  // the byte rule's, for the Bulgarian DOS reading
@@ -538,18 +557,38 @@ NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
     }
     return true;
   };
+  // A reading that differs only by a sign glued to the end of a word where
+  // the winner reads its last letter (¤ for Windows-1251's я in Mac
+  // Cyrillic: им¤ for имя) is the winner's words with a sign out of place.
+  const auto signs_for_last_letters = [&](const RawCandidate& candidate) {
+    bool any = false;
+    for (std::size_t i = 0; i < winner_text.size(); ++i) {
+      const char16_t other = candidate.CharacterAt(i);
+      if (other == winner_text[i]) continue;
+      const bool ends_word = i + 1 == winner_text.size() ||
+                             !IsCommonCyrillicLetter(winner_text[i + 1]);
+      const bool glued = i > 0 && IsCommonCyrillicLetter(candidate.CharacterAt(i - 1)) && ends_word;
+      if (!IsCommonCyrillicLetter(winner_text[i]) || ScriptOf(other) != Script::kSign || !glued) {
+        return false;
+      }
+      any = true;
+    }
+    return any;
+  };
   for (std::size_t i = 0; i < count; ++i) {
-    if (reads_as_winner(candidates[i])) continue;
-    // A reading with a sign for one of the winner's letters (¤ for
-    // Windows-1251's я in Mac Cyrillic) is another text only by that sign: the
-    // usual margin holds.
+    if (reads_as_winner(candidates[i]) || signs_for_last_letters(candidates[i])) continue;
+    // A reading with a sign for one of the winner's letters elsewhere is
+    // another text only by that sign: the usual margin holds.
     const bool far =
         candidates[i].reading.cyrillic_letters >= winner.reading.cyrillic_letters &&
         (winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3);
     // One that reads letters where the winner reads signs (Mac Cyrillic's
-    // capitals are Windows-1251's signs) must lose by farther still.
+    // capitals are Windows-1251's signs) must lose by farther still, but for
+    // a dash that stands alone between spaces, which no one reads as Ц or Ч.
+    const auto other_at = [&](std::size_t at) { return candidates[i].CharacterAt(at); };
     const bool more_letters =
-        candidates[i].reading.cyrillic_letters > winner.reading.cyrillic_letters;
+        candidates[i].reading.cyrillic_letters > winner.reading.cyrillic_letters &&
+        !OnlyLoneDashesRead(winner_text, other_at);
     const int margin = more_letters ? 3 * kMargin : far ? 2 * kMargin : kMargin;
     if (candidates[i].reading.cost - winner.reading.cost < margin) {
       Say(explanation, "stays: its " + WayName(candidates[i].origin, candidates[i].code_page) +

@@ -91,7 +91,11 @@ std::vector<Row> Rows() {
     rows.push_back({Encoded(signed_name, "CP866"), signed_name});
   }
   // Raw Windows-1251 names of lower-case words become their text.
-  for (const char* windows : {"без сохранения.pdf", "Цвет линии.txt", "Рунический.rtf"}) {
+  // A dash alone between words is a dash, though Mac Cyrillic reads it as Ч;
+  // я ends a word, though Mac Cyrillic reads ¤ there.
+  for (const char* windows : {"без сохранения.pdf", "Цвет линии.txt", "Рунический.rtf",
+                              "Acer — за преносим компютър.txt", "отчёт – итог за май.doc",
+                              "имя файла слишком длинное.txt"}) {
     rows.push_back({Encoded(windows, "CP1251"), windows});
   }
   // Alone, a reading that CP437 and CP850 give as two texts stays: ОГЭ or ОГю.
