@@ -662,4 +662,23 @@ TEST(EscapedTextTest, EveryByteStringReadsBackAndStaysOneLine) {
   }
 }
 
+// Where a backslash separates folders, as on Windows, a path keeps its single
+// backslashes, doubled only where what follows would read as an escape; paths
+// written with every backslash doubled read the same.
+TEST(EscapedTextTest, SeparatorsStaySingleAndReadBack) {
+  using convert_tool::Backslash;
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\t5\\Договор.doc", "C:\\t5\\Договор.doc"},
+      {"C:\\xA1\\x.txt", "C:\\\\xA1\\\\x.txt"},
+      {"\\\\server\\share\\a", "\\\\\\server\\share\\a"},
+      {"C:\\\x01name", "C:\\\\\\x01name"},
+      {"C:\\", "C:\\"},
+  };
+  for (const auto& [path, escaped] : cases) {
+    EXPECT_EQ(convert_tool::Escaped(path, Backslash::kSeparator), escaped);
+    EXPECT_EQ(convert_tool::Unescaped(escaped, Backslash::kSeparator), path) << escaped;
+    EXPECT_EQ(convert_tool::Unescaped(convert_tool::Escaped(path), Backslash::kSeparator), path);
+  }
+}
+
 }  // namespace

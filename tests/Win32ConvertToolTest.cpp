@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,31 @@ TEST_F(Win32ConvertToolTest, ApplyConvertsFilesAndFoldersAndUndoPutsThemBack) {
   EXPECT_EQ(Names(), (std::set<std::string>{kLetter, "plain.txt", kArchive}));
   EXPECT_EQ(Names(kArchive + "\\"), std::set<std::string>{kLetter});
   EXPECT_EQ(tree_.Contents(kArchive + "\\" + kLetter), "inside");
+
+  const Outcome undo = RunProgram({"--apply", "--undo", log}, work_);
+  EXPECT_EQ(undo.status, 0u) << undo.err;
+  EXPECT_EQ(Names(), (std::set<std::string>{kLetterDos, "plain.txt", kArchiveDos}));
+  EXPECT_EQ(Names(kArchiveDos + "\\"), std::set<std::string>{kLetterDos});
+}
+
+// The log keeps a path's backslashes single, as Windows writes it, and a log
+// saved again with CR LF line ends, as Notepad does, still undoes the run.
+TEST_F(Win32ConvertToolTest, TheLogKeepsPathsAsTheyAreAndUndoesWhenSavedWithCrLf) {
+  const std::string log = work_.Path("run.log");
+  const Outcome outcome = RunProgram({"--apply", "-r", "--log", log, tree_.Text()}, work_);
+  ASSERT_EQ(outcome.status, 0u) << outcome.err;
+
+  const std::string written = ReadAll(work_.WidePath(L"run.log"));
+  EXPECT_NE(written.find("\\Писмо.txt\n"), std::string::npos) << written;
+  std::string with_cr_lf;
+  for (std::size_t start = 0; start < written.size();) {
+    const std::size_t end = std::min(written.find('\n', start), written.size());
+    const std::string line = written.substr(start, end - start);
+    if (!line.starts_with('#')) EXPECT_EQ(line.find("\\\\"), std::string::npos) << line;
+    with_cr_lf += line + "\r\n";
+    start = end + 1;
+  }
+  std::ofstream(log, std::ios::binary | std::ios::trunc) << with_cr_lf;
 
   const Outcome undo = RunProgram({"--apply", "--undo", log}, work_);
   EXPECT_EQ(undo.status, 0u) << undo.err;

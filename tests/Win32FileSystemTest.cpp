@@ -17,6 +17,7 @@
 #include "SystemFileSystem.h"
 #include "Win32FileSystem.h"
 #include "Win32Folder.h"
+#include "Win32FolderTree.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ using conversion::ListFiles;
 using conversion::RecordingWindow;
 using conversion::RunConversion;
 using platform::Win32FileSystem;
+using platform::Win32FolderTree;
 using testing_support::Folder;
 using Strings = std::vector<std::string>;
 
@@ -191,7 +193,28 @@ TEST_F(Win32FileSystemTest, ARenameTheSystemRefusesCarriesItsWords) {
   EXPECT_EQ(result.failure, conversion::RenameFailure::kRefused);
   EXPECT_FALSE(result.detail.empty());
   EXPECT_NE(result.detail.rfind("error ", 0), 0u) << result.detail;
+  // In English, as the program's other words, whatever the system's language.
+  EXPECT_TRUE(std::all_of(result.detail.begin(), result.detail.end(),
+                          [](char c) { return c > 0 && c < 0x7F; }))
+      << result.detail;
+  EXPECT_TRUE(result.detail.ends_with(" (error 32)")) << result.detail;
   EXPECT_EQ(folder_.Names(), std::set<std::string>{"held"});
+}
+
+// A name Windows lets no name hold, as a file system or Wine may show one,
+// cannot be reached to be renamed: the reason says so, not that it is gone.
+TEST_F(Win32FileSystemTest, ANameWindowsCannotUseSaysSo) {
+  Win32FolderTree tree;
+  for (const char* name : {"a|b.txt", "a*b.txt", "a\"b.txt", "a<b>.txt", "tab\there.txt"}) {
+    const conversion::RenameResult renamed =
+        files_.Rename(folder_.Path(name), folder_.Path("c.txt"));
+    const conversion::RenameResult previewed =
+        tree.PreviewRename(folder_.Path(name), folder_.Path("c.txt"));
+    for (const conversion::RenameResult& result : {renamed, previewed}) {
+      EXPECT_EQ(result.failure, conversion::RenameFailure::kRefused) << name;
+      EXPECT_EQ(result.detail, "a name Windows cannot use") << name;
+    }
+  }
 }
 
 // A '?' read for a missing character is no wildcard: it reaches no file, not
@@ -234,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(RefusedRenames, Win32RefusedRenameTest,
                                          RefusedRenameRow{"OutOfTheFolder", "a", "..\\a"},
                                          RefusedRenameRow{"ToADotName", "a", ".."},
                                          RefusedRenameRow{"ToADriveRelativeName", "a", "C:a"},
-                                         RefusedRenameRow{"FromAWildcard", "?", "c"},
+                                         RefusedRenameRow{"FromAWildcard", "?", "c",
+                                                          conversion::RenameFailure::kRefused},
                                          RefusedRenameRow{"ToAWildcard", "a", "c?"},
                                          RefusedRenameRow{"ToAControlCharacter", "a", "c\x01"},
                                          RefusedRenameRow{"OverAnExistingFile", "a", "b",

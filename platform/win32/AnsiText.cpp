@@ -199,18 +199,35 @@ std::optional<std::string> ExactFolderPath(const std::wstring& path) {
 }
 
 std::string SystemWords(unsigned long error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
-  LocalFree(text);
+  // US English first, as every other word the program says; else the
+  // system's own language.
+  std::wstring words;
+  for (const DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length > 0) words.assign(text, length);
+    LocalFree(text);
+    if (length > 0) break;
+  }
   while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
                             words.back() == L'.' || words.back() == L' ')) {
     words.pop_back();
   }
-  if (words.empty()) return "error " + std::to_string(error);
-  return ToAnsiShown(words);
+  const std::string code = "error " + std::to_string(error);
+  if (words.empty()) return code;
+  return ToAnsiShown(words) + " (" + code + ")";
+}
+
+bool HoldsForbiddenCharacter(std::wstring_view name) {
+  for (const wchar_t character : name) {
+    if (character < 0x20 ||
+        std::wstring_view(L"\"*:<>?|").find(character) != std::wstring_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace platform

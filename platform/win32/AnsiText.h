@@ -26,9 +26,19 @@ std::optional<std::string> ToAnsiExact(std::wstring_view wide,
 // form there.
 std::string ToAnsiShown(std::wstring_view wide, unsigned code_page = kProgramCodePage);
 
-// The system's words for a Win32 error code, in the program's bytes, without
-// the full stop and line break it ends them with.
+// The system's words for a Win32 error code, in English as the program's own
+// are where the system has them so, and its code: "Access is denied (error
+// 5)", in the program's bytes, without the full stop and line break.
 std::string SystemWords(unsigned long error);
+
+// True when name holds a character Windows lets no name hold, though a file
+// system or Wine may show one so (" * : < > ? | or a control character): the
+// system's calls take such a name as a pattern or refuse it, so the file it
+// names can be neither renamed nor looked at by it.
+bool HoldsForbiddenCharacter(std::wstring_view name);
+
+// Why a file whose name HoldsForbiddenCharacter is left.
+inline constexpr char kUnusableName[] = "a name Windows cannot use";
 
 // The characters ansi stands for in code_page, when its bytes are well formed
 // there and those characters give back exactly the same bytes; nothing otherwise.

@@ -20,19 +20,6 @@ std::wstring_view LastName(std::wstring_view path) {
   return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
 }
 
-// True when name holds a character no Windows name may hold: a '?' stands for
-// a character the ANSI code page lacks, and a search would take it, or '*', as
-// a wildcard matching other files.
-bool HoldsForbiddenCharacter(std::wstring_view name) {
-  for (const wchar_t character : name) {
-    if (character < 0x20 ||
-        std::wstring_view(L"\"*:<>?|").find(character) != std::wstring_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Why a rename failed with error, in the words of the conversion code; the
 // system's own words for the errors that have none there.
 conversion::RenameResult RenameFailedWith(DWORD error) {
@@ -103,8 +90,10 @@ conversion::RenameResult Win32FileSystem::Rename(const std::string& from, const 
   }
   const std::optional<std::wstring> wide_from = ToWidePath(from);
   const std::optional<std::wstring> wide_to = ToWidePath(to);
-  if (!wide_from || !wide_to || HoldsForbiddenCharacter(LastName(*wide_from)) ||
-      HoldsForbiddenCharacter(LastName(*wide_to))) {
+  if (wide_from && HoldsForbiddenCharacter(LastName(*wide_from))) {
+    return {conversion::RenameFailure::kRefused, kUnusableName};
+  }
+  if (!wide_from || !wide_to || HoldsForbiddenCharacter(LastName(*wide_to))) {
     return RenameFailedWith(ERROR_INVALID_NAME);
   }
   // Without MOVEFILE_REPLACE_EXISTING, MoveFile fails when to exists.

@@ -60,10 +60,10 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-ConsoleReport::ConsoleReport(bool apply, RunLog* log, bool keep_backslash)
+ConsoleReport::ConsoleReport(bool apply, RunLog* log, Backslash backslash)
     : apply_(apply),
       log_(log),
-      keep_backslash_(keep_backslash),
+      backslash_(backslash),
       progress_shown_(platform::IsTerminal(Stream::kError)),
       output_on_terminal_(platform::IsTerminal(Stream::kOutput)) {}
 
@@ -173,7 +173,7 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
 }
 
 std::string ConsoleReport::Shown(const std::string& path) const {
-  return Escaped(platform::NameText(path), keep_backslash_);
+  return Escaped(platform::NameText(path), backslash_);
 }
 
 void ConsoleReport::Out(const std::string& line) {

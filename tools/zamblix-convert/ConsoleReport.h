@@ -16,8 +16,8 @@ namespace convert_tool {
 class ConsoleReport final : public conversion::TreeListener {
  public:
   // apply: renames are done, not previewed; log: where they are recorded,
-  // or null; keep_backslash: '\' separates folders, so it is shown as it is.
-  ConsoleReport(bool apply, RunLog* log, bool keep_backslash);
+  // or null; backslash: what '\' is in the paths shown.
+  ConsoleReport(bool apply, RunLog* log, Backslash backslash);
   ~ConsoleReport() override;
 
   bool Renaming(const std::string& from, const std::string& to) override;
@@ -46,7 +46,7 @@ class ConsoleReport final : public conversion::TreeListener {
 
   const bool apply_;
   RunLog* const log_;
-  const bool keep_backslash_;
+  const Backslash backslash_;
   const bool progress_shown_;      // standard error is a terminal
   const bool output_on_terminal_;  // so is standard output
   std::string log_prefix_;

@@ -51,12 +51,18 @@ int HexValue(char digit) {
 
 }  // namespace
 
-std::string Escaped(std::string_view text, bool keep_backslash) {
+std::string Escaped(std::string_view text, Backslash backslash) {
   std::string escaped;
   escaped.reserve(text.size());
   while (!text.empty()) {
     if (text[0] == '\\') {
-      escaped.append(keep_backslash ? "\\" : "\\\\");
+      // What follows a single backslash must not read as an escape: an x, a
+      // backslash, or a byte written as one itself.
+      const std::string_view next = text.substr(1);
+      const bool as_it_is =
+          backslash == Backslash::kSeparator &&
+          (next.empty() || (next[0] != 'x' && next[0] != '\\' && PrintableCharacterLength(next) > 0));
+      escaped.append(as_it_is ? "\\" : "\\\\");
       text.remove_prefix(1);
       continue;
     }
@@ -73,7 +79,7 @@ std::string Escaped(std::string_view text, bool keep_backslash) {
   return escaped;
 }
 
-std::optional<std::string> Unescaped(std::string_view escaped) {
+std::optional<std::string> Unescaped(std::string_view escaped, Backslash backslash) {
   std::string bytes;
   bytes.reserve(escaped.size());
   for (std::size_t i = 0; i < escaped.size(); ++i) {
@@ -86,10 +92,15 @@ std::optional<std::string> Unescaped(std::string_view escaped) {
       ++i;
       continue;
     }
-    if (i + 3 >= escaped.size() || escaped[i + 1] != 'x') return std::nullopt;
+    const bool byte = i + 3 < escaped.size() && escaped[i + 1] == 'x' &&
+                      HexValue(escaped[i + 2]) >= 0 && HexValue(escaped[i + 3]) >= 0;
+    if (!byte) {
+      if (backslash == Backslash::kInName) return std::nullopt;
+      bytes.push_back('\\');
+      continue;
+    }
     const int high = HexValue(escaped[i + 2]);
     const int low = HexValue(escaped[i + 3]);
-    if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<char>(high * 16 + low));
     i += 3;
   }

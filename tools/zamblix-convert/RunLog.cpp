@@ -15,34 +15,41 @@ namespace convert_tool {
 
 namespace {
 
-constexpr char kHeader[] =
-    "# zamblix-convert: renames done, one a line: old path, a tab, new path;"
-    " \\xNN is the byte NN, \\\\ a backslash; a line starting with '!' was not done."
-    " Undo with: zamblix-convert --apply --undo FILE\n";
+// What the file is, its first line. Where a backslash separates folders it
+// is doubled only where one alone would start an escape.
+std::string Header(Backslash backslash) {
+  return std::string("# zamblix-convert: renames done, one a line: old path, a tab, new path;"
+                     " \\xNN is the byte NN, \\\\ a backslash") +
+         (backslash == Backslash::kSeparator ? " where one alone would start \\xNN" : "") +
+         "; a line starting with '!' was not done. Undo with: zamblix-convert --apply --undo"
+         " FILE\n";
+}
 
 // The bytes of one path of a log line; nothing when it is no escaped path.
-std::optional<std::string> PathOf(std::string_view escaped) {
-  const std::optional<std::string> text = Unescaped(escaped);
+std::optional<std::string> PathOf(std::string_view escaped, Backslash backslash) {
+  const std::optional<std::string> text = Unescaped(escaped, backslash);
   if (!text || text->empty()) return std::nullopt;
   return platform::NameBytes(*text);
 }
 
 // A log line: mark, then from and to, escaped, between them a tab.
-std::string Line(const char* mark, const std::string& from, const std::string& to) {
+std::string Line(const char* mark, const std::string& from, const std::string& to,
+                 Backslash backslash) {
   std::string line = mark;
-  line += Escaped(platform::NameText(from));
+  line += Escaped(platform::NameText(from), backslash);
   line += '\t';
-  line += Escaped(platform::NameText(to));
+  line += Escaped(platform::NameText(to), backslash);
   line += '\n';
   return line;
 }
 
 }  // namespace
 
-bool RunLog::Open(const std::string& path) {
+bool RunLog::Open(const std::string& path, Backslash backslash) {
+  backslash_ = backslash;
   file_ = platform::OpenFile(path, "ab");
   if (file_ == nullptr) return false;
-  return std::fputs(kHeader, file_) >= 0 && std::fflush(file_) == 0;
+  return std::fputs(Header(backslash).c_str(), file_) >= 0 && std::fflush(file_) == 0;
 }
 
 RunLog::~RunLog() {
@@ -50,18 +57,18 @@ RunLog::~RunLog() {
 }
 
 bool RunLog::Write(const std::string& from, const std::string& to) {
-  return WriteLine(Line("", from, to));
+  return WriteLine(Line("", from, to, backslash_));
 }
 
 bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
-  return WriteLine(Line("!", from, to));
+  return WriteLine(Line("!", from, to, backslash_));
 }
 
 bool RunLog::WriteLine(const std::string& line) {
   return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
 }
 
-LoggedRenames ReadLog(const std::string& path) {
+LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
   LoggedRenames logged;
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) {
@@ -94,8 +101,8 @@ LoggedRenames ReadLog(const std::string& path) {
     std::optional<std::string> from;
     std::optional<std::string> to;
     if (tab != std::string_view::npos) {
-      from = PathOf(line.substr(0, tab));
-      to = PathOf(line.substr(tab + 1));
+      from = PathOf(line.substr(0, tab), backslash);
+      to = PathOf(line.substr(tab + 1), backslash);
     }
     if (!from || !to) {
       logged.renames.clear();

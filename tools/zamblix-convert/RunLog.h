@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "EscapedText.h"
+
 namespace convert_tool {
 
 class RunLog {
  public:
   // Opens path for appending, so that an earlier run's log is never lost;
-  // false when it cannot be.
-  bool Open(const std::string& path);
+  // false when it cannot be. backslash: what '\' is in the paths written.
+  bool Open(const std::string& path, Backslash backslash);
   ~RunLog();
 
   // Records the rename of from to to, two full paths in the program's bytes,
@@ -29,6 +31,7 @@ class RunLog {
   bool WriteLine(const std::string& line);
 
   std::FILE* file_ = nullptr;
+  Backslash backslash_ = Backslash::kInName;
 };
 
 // The renames a log records, old path then new path in the program's bytes,
@@ -38,6 +41,6 @@ struct LoggedRenames {
   std::string error;  // a one-line message when the log cannot be read
 };
 
-LoggedRenames ReadLog(const std::string& path);
+LoggedRenames ReadLog(const std::string& path, Backslash backslash);
 
 }  // namespace convert_tool

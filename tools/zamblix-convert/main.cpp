@@ -82,6 +82,12 @@ constexpr char kHelp[] =
     "2 for bad usage or a PATH that does not exist or cannot be read.\n";
 
 // One PATH, checked: a folder to convert, or one entry of a folder.
+// What a backslash is in the paths of tree: a separator on Windows.
+convert_tool::Backslash BackslashIn(const conversion::FolderTree& tree) {
+  return tree.Separator() == '\\' ? convert_tool::Backslash::kSeparator
+                                   : convert_tool::Backslash::kInName;
+}
+
 struct Target {
   std::string folder_text;  // with its separator; empty for the current folder
   std::string name;         // empty for a whole folder
@@ -158,14 +164,14 @@ int Convert(const Options& options, const conversion::NameRule& name_rule,
   std::optional<std::string> current_folder;
   if (options.log) {
     current_folder = platform::CurrentFolderText();
-    if (!current_folder || !log.Open(*options.log)) {
+    if (!current_folder || !log.Open(*options.log, BackslashIn(tree))) {
       Fail(ShownPath(*options.log) + ": the log cannot be written");
       return kBadUsage;
     }
   }
 
   platform::CatchStopRequests();
-  ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
+  ConsoleReport report(options.apply, options.log ? &log : nullptr, BackslashIn(tree));
   conversion::TreeConversion conversion(file_system, tree, name_rule, report,
                                         {.apply = options.apply,
                                          .recursive = options.recursive,
@@ -195,7 +201,8 @@ std::string FolderTextOf(const conversion::FolderTree& tree, const std::string& 
 
 int Undo(const Options& options, conversion::FileSystem& file_system,
          conversion::FolderTree& tree) {
-  const convert_tool::LoggedRenames logged = convert_tool::ReadLog(*options.undo);
+  const convert_tool::LoggedRenames logged =
+      convert_tool::ReadLog(*options.undo, BackslashIn(tree));
   if (!logged.error.empty()) {
     Fail(ShownPath(*options.undo) + ": " + logged.error);
     return kBadUsage;
@@ -208,13 +215,13 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
     }
   }
   convert_tool::RunLog log;
-  if (options.log && !log.Open(*options.log)) {
+  if (options.log && !log.Open(*options.log, BackslashIn(tree))) {
     Fail(ShownPath(*options.log) + ": the log cannot be written");
     return kBadUsage;
   }
 
   platform::CatchStopRequests();
-  ConsoleReport report(options.apply, options.log ? &log : nullptr, tree.Separator() == '\\');
+  ConsoleReport report(options.apply, options.log ? &log : nullptr, BackslashIn(tree));
   conversion::TreeCounts counts;
   std::uint64_t already_back = 0;
   std::uint64_t done = 0;
@@ -268,7 +275,7 @@ int Explain(const Options& options, const conversion::FolderTree& tree) {
   std::string text;
   for (const std::string& path : options.paths) {
     const std::string name = path.substr(tree.NameStart(path));
-    text += convert_tool::Escaped(platform::NameText(name), false) + '\n' +
+    text += convert_tool::Escaped(platform::NameText(name)) + '\n' +
             platform::SystemNameRule().Explain(name);
   }
   platform::WriteText(Stream::kOutput, text);
@@ -293,7 +300,7 @@ int main(int argc, char** argv) {
     // Names that are text hold DOS bytes only through the system's code page.
     const bool text_names = platform::SystemNameText() != nullptr;
     if (!reading || (text_names && (!reading->dos || reading->code_page))) {
-      Fail("--from " + convert_tool::Escaped(platform::NameText(*options.from), false) +
+      Fail("--from " + convert_tool::Escaped(platform::NameText(*options.from)) +
            ": not an encoding names are read in here (see zamblix-convert --help)");
       return kBadUsage;
     }
