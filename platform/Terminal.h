@@ -21,8 +21,15 @@ enum class Stream { kOutput, kError };
 bool IsTerminal(Stream stream);
 
 // Writes text, UTF-8, to stream: as it is on Linux; on Windows through the
-// console's wide output when stream is a console, else as UTF-8 bytes.
+// console's wide output when stream is a console, else as UTF-8 bytes, or in
+// the console's code page once WriteRedirectedInConsoleCodePage was called.
 void WriteText(Stream stream, std::string_view text);
+
+// From now on, text written to a stream that is no console is in the
+// console's code page (the system's OEM one when there is no console), as
+// cmd's own programs write it, a character it lacks as '?'; on Linux, where
+// terminals read UTF-8, nothing changes.
+void WriteRedirectedInConsoleCodePage();
 
 // A name or path in the program's bytes as text to show and log: on Linux
 // the bytes themselves (not always valid UTF-8); on Windows their UTF-8.

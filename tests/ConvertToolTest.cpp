@@ -628,6 +628,8 @@ TEST_F(ConvertToolTest, BadInputIsOneLineExitStatusTwoAndNothingRenamed) {
       {{"--log", work_.Path("log"), tree_.Text()},
        "--log records renames done, so it needs --apply (see zamblix-convert --help)"},
       {{"--apply", "--undo", missing}, "'" + missing + "': cannot be read"},
+      {{"--encoding", "cp866", tree_.Text()},
+       "--encoding is console or utf-8 (see zamblix-convert --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

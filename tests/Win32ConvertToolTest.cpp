@@ -126,6 +126,15 @@ TEST_F(Win32ConvertToolTest, DryRunShowsTheNewNamesAsUtf8AndRenamesNothing) {
   EXPECT_EQ(Names(kArchiveDos + "\\"), std::set<std::string>{kLetterDos});
 }
 
+// Told to, output to a file is in the console's code page, as cmd's own
+// programs write it (the OEM one, CP866, with no console): more reads it.
+TEST_F(Win32ConvertToolTest, EncodingConsoleWritesTheConsolesCodePage) {
+  const Outcome outcome = RunProgram({"--encoding", "console", "-r", tree_.Text()}, work_);
+  EXPECT_EQ(outcome.status, 0u) << outcome.err;
+  EXPECT_NE(outcome.out.find("\x8F\xA8\xE1\xAC\xAE.txt\n"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("Писмо.txt"), std::string::npos) << outcome.out;
+}
+
 // Names with characters the system's code page lacks never held DOS bytes:
 // they stay, and are counted with the rest.
 TEST_F(Win32ConvertToolTest, EveryNameIsCountedThoseTheCodePageCannotSpellToo) {

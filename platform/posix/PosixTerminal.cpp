@@ -30,6 +30,8 @@ bool IsTerminal(Stream stream) {
   return isatty(stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
+void WriteRedirectedInConsoleCodePage() {}
+
 void WriteText(Stream stream, std::string_view text) {
   const int fd = stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
   while (!text.empty()) {

@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 volatile LONG stop_requested = 0;
+bool redirected_in_console_code_page = false;
 
 BOOL WINAPI NoteStopRequest(DWORD) {
   InterlockedExchange(&stop_requested, 1);
@@ -35,15 +36,18 @@ std::wstring WideOfUtf8(std::string_view text, DWORD flags = 0) {
   return wide;
 }
 
-std::string Utf8OfWide(std::wstring_view wide) {
+// wide in code_page; a character it lacks is '?' unless code_page is UTF-8.
+std::string BytesOfWide(std::wstring_view wide, UINT code_page) {
   if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
   std::string text(length, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                      nullptr, nullptr);
+  WideCharToMultiByte(code_page, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
   return text;
 }
+
+std::string Utf8OfWide(std::wstring_view wide) { return BytesOfWide(wide, CP_UTF8); }
 
 }  // namespace
 
@@ -63,6 +67,8 @@ bool IsTerminal(Stream stream) {
   return GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
+void WriteRedirectedInConsoleCodePage() { redirected_in_console_code_page = true; }
+
 void WriteText(Stream stream, std::string_view text) {
   const HANDLE handle = HandleOf(stream);
   if (IsTerminal(stream)) {
@@ -70,6 +76,12 @@ void WriteText(Stream stream, std::string_view text) {
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
+  }
+  std::string in_console_code_page;
+  if (redirected_in_console_code_page) {
+    const UINT console = GetConsoleOutputCP();
+    in_console_code_page = BytesOfWide(WideOfUtf8(text), console != 0 ? console : GetOEMCP());
+    text = in_console_code_page;
   }
   while (!text.empty()) {
     DWORD written = 0;

@@ -65,6 +65,16 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
       if (!TakeValue(arguments, index, argument, options.from, parsed.error, "an ENCODING")) {
         return parsed;
       }
+    } else if (argument == "--encoding" || argument.starts_with("--encoding=")) {
+      std::optional<std::string> encoding;
+      if (!TakeValue(arguments, index, argument, encoding, parsed.error, "an ENCODING")) {
+        return parsed;
+      }
+      if (*encoding != "console" && *encoding != "utf-8") {
+        parsed.error = "--encoding is console or utf-8";
+        return parsed;
+      }
+      options.console_encoding = *encoding == "console";
     } else if (argument == "--undo" || argument.starts_with("--undo=")) {
       if (!TakeValue(arguments, index, argument, options.undo, parsed.error)) return parsed;
     } else if (argument.starts_with("--")) {

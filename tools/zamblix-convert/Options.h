@@ -17,6 +17,7 @@ struct Options {
   std::optional<std::string> log;   // --log FILE
   std::optional<std::string> undo;  // --undo FILE
   std::optional<std::string> from;  // --from ENCODING: how every name reached the disk
+  bool console_encoding = false;    // --encoding console: output to a pipe or file as cmd's
   std::vector<std::string> paths;
 };
 

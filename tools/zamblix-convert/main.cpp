@@ -62,6 +62,10 @@ constexpr char kHelp[] =
     "                   koi8-u, iso-8859-5, mac-cyrillic, or mik or cp866 read\n"
     "                   through cp1251, cp437 or cp850 (mik/cp437, ...); on\n"
     "                   Windows mik or cp866, through the system's code page\n"
+    "  --encoding ENC   how output to a pipe or file is written: utf-8 (the\n"
+    "                   default, for files and editors), or console: on\n"
+    "                   Windows in the console's code page, as cmd's own\n"
+    "                   programs write, for more and find\n"
     "  --explain        for each NAME (a path's last name), show every reading\n"
     "                   weighed, its score, and why it was or was not chosen\n"
     "  --help           show this help and exit\n"
@@ -69,9 +73,10 @@ constexpr char kHelp[] =
     "\n"
     "Hidden entries, devices, sockets and pipes keep their names.\n"
     "Names are shown as UTF-8 (on Windows, through the console's own wide\n"
-    "output when writing to a console, else as UTF-8); bytes that are no text\n"
-    "are shown as \\xNN, a backslash in a name as \\\\. Progress is shown on\n"
-    "standard error when it is a terminal.\n"
+    "output when writing to a console, else as --encoding says); bytes that\n"
+    "are no text are shown as \\xNN, a backslash in a name as \\\\ (on Windows,\n"
+    "where it separates folders, as it is). Progress is shown on standard\n"
+    "error when it is a terminal.\n"
     "\n"
     "Names that still look legacy but were left as they are (a DOS reading\n"
     "that is not certain, bytes that are not UTF-8) are listed on standard\n"
@@ -81,13 +86,13 @@ constexpr char kHelp[] =
     "1 when some were left, or still look legacy (listed on standard error),\n"
     "2 for bad usage or a PATH that does not exist or cannot be read.\n";
 
-// One PATH, checked: a folder to convert, or one entry of a folder.
 // What a backslash is in the paths of tree: a separator on Windows.
 convert_tool::Backslash BackslashIn(const conversion::FolderTree& tree) {
   return tree.Separator() == '\\' ? convert_tool::Backslash::kSeparator
                                    : convert_tool::Backslash::kInName;
 }
 
+// One PATH, checked: a folder to convert, or one entry of a folder.
 struct Target {
   std::string folder_text;  // with its separator; empty for the current folder
   std::string name;         // empty for a whole folder
@@ -292,6 +297,7 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   const Options& options = parsed.options;
+  if (options.console_encoding) platform::WriteRedirectedInConsoleCodePage();
   // The rule the user chose with --from, or the system's own.
   std::optional<conversion::ReadingRule> chosen_rule;
   if (options.from) {
