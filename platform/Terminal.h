@@ -44,6 +44,9 @@ bool IsFullPath(std::string_view path);
 // Opens the file at path, the program's bytes, as std::fopen does.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Writes what file holds through to the disk (fsync); false when it cannot.
+bool SyncFile(std::FILE* file);
+
 // From now on, an interrupt or termination request (Ctrl+C, SIGTERM, closing
 // the console) is only noted, for the program to stop at a safe point.
 void CatchStopRequests();

@@ -610,6 +610,8 @@ TEST_F(ConvertToolTest, BadInputIsOneLineExitStatusTwoAndNothingRenamed) {
   socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
   ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string missing = work_.Path("missing");
+  const std::string letter = work_.Path("letter.txt");  // named by mistake as a log
+  work_.AddFile("letter.txt", "Dear Sir,\n");
   const auto before = Tree(tree_.Text());
 
   struct Case {
@@ -628,6 +630,11 @@ TEST_F(ConvertToolTest, BadInputIsOneLineExitStatusTwoAndNothingRenamed) {
       {{"--log", work_.Path("log"), tree_.Text()},
        "--log records renames done, so it needs --apply (see zamblix-convert --help)"},
       {{"--apply", "--undo", missing}, "'" + missing + "': cannot be read"},
+      // A path's bytes never reach the terminal as a command.
+      {{"--apply", tree_.Text(), missing + "\x1B[7m"},
+       "'" + missing + "\\x1B[7m': no such file or folder"},
+      {{"--apply", "--log", letter, tree_.Text()},
+       "'" + letter + "': not a log of zamblix-convert, so it is left as it is"},
       {{"--encoding", "cp866", tree_.Text()},
        "--encoding is console or utf-8 (see zamblix-convert --help)"},
   };
@@ -639,6 +646,7 @@ TEST_F(ConvertToolTest, BadInputIsOneLineExitStatusTwoAndNothingRenamed) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(Tree(tree_.Text()), before);
   }
+  EXPECT_EQ(Contents(letter), "Dear Sir,\n");
   close(listening);
 }
 

@@ -52,6 +52,10 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
+bool SyncFile(std::FILE* file) {
+  return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
 void CatchStopRequests() {
   struct sigaction action = {};
   action.sa_handler = NoteStopRequest;

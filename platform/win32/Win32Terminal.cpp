@@ -5,6 +5,8 @@
 // After <windows.h>, whose types it uses.
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <cstdio>
 
 #include "AnsiText.h"
@@ -110,6 +112,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   const std::optional<std::wstring> wide = ToWidePath(path);
   if (!wide) return nullptr;
   return _wfopen(wide->c_str(), WideOfUtf8(mode).c_str());
+}
+
+bool SyncFile(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
 void CatchStopRequests() { SetConsoleCtrlHandler(NoteStopRequest, TRUE); }

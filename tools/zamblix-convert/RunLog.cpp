@@ -45,12 +45,25 @@ std::string Line(const char* mark, const std::string& from, const std::string& t
 
 }  // namespace
 
-bool RunLog::Open(const std::string& path, Backslash backslash) {
+RunLog::Opened RunLog::Open(const std::string& path, Backslash backslash) {
   backslash_ = backslash;
-  file_ = platform::OpenFile(path, "ab");
-  if (file_ == nullptr) return false;
-  return std::fputs(Header(backslash).c_str(), file_) >= 0 && std::fflush(file_) == 0;
+  // Read from the start, written at the end: an earlier log starts with
+  // what every log starts with, and a file that does not is no log.
+  file_ = platform::OpenFile(path, "a+b");
+  if (file_ == nullptr) return Opened::kCannotWrite;
+  constexpr std::string_view kLogStart = "# zamblix-convert: ";
+  char start[kLogStart.size()];
+  std::rewind(file_);
+  const std::size_t read = std::fread(start, 1, sizeof start, file_);
+  if (std::ferror(file_) != 0) return Opened::kCannotWrite;
+  if (read > 0 && std::string_view(start, read) != kLogStart) return Opened::kNotALog;
+  const bool written =
+      std::fseek(file_, 0, SEEK_END) == 0 && std::fputs(Header(backslash).c_str(), file_) >= 0 &&
+      std::fflush(file_) == 0;
+  return written ? Opened::kOpen : Opened::kCannotWrite;
 }
+
+bool RunLog::Sync() { return platform::SyncFile(file_); }
 
 RunLog::~RunLog() {
   if (file_ != nullptr) std::fclose(file_);

@@ -16,9 +16,11 @@ namespace convert_tool {
 
 class RunLog {
  public:
-  // Opens path for appending, so that an earlier run's log is never lost;
-  // false when it cannot be. backslash: what '\' is in the paths written.
-  bool Open(const std::string& path, Backslash backslash);
+  // Opens path for appending, so that an earlier run's log is never lost; a
+  // file that holds anything but such a log is never written to. backslash:
+  // what '\' is in the paths written.
+  enum class Opened { kOpen, kCannotWrite, kNotALog };
+  Opened Open(const std::string& path, Backslash backslash);
   ~RunLog();
 
   // Records the rename of from to to, two full paths in the program's bytes,
@@ -26,6 +28,8 @@ class RunLog {
   bool Write(const std::string& from, const std::string& to);
   // Takes back the line Write wrote for a rename that was not made.
   bool WriteNotDone(const std::string& from, const std::string& to);
+  // Writes every line through to the disk. False when it cannot be.
+  bool Sync();
 
  private:
   bool WriteLine(const std::string& line);

@@ -102,11 +102,34 @@ void Fail(const std::string& message) {
   platform::WriteText(Stream::kError, "zamblix-convert: " + message + '\n');
 }
 
-std::string ShownPath(const std::string& path) {
-  std::string shown(1, '\'');
-  shown += platform::NameText(path);
-  shown += '\'';
-  return shown;
+// path, from the command line, a log or the disk, quoted and escaped as
+// names are, so that none of its bytes reaches the terminal as a command.
+std::string ShownPath(const conversion::FolderTree& tree, const std::string& path) {
+  return '\'' + convert_tool::Escaped(platform::NameText(path), BackslashIn(tree)) + '\'';
+}
+
+// Opens the log at path, or says why not.
+bool OpenLog(convert_tool::RunLog& log, const std::string& path,
+             const conversion::FolderTree& tree) {
+  switch (log.Open(path, BackslashIn(tree))) {
+    case convert_tool::RunLog::Opened::kOpen:
+      return true;
+    case convert_tool::RunLog::Opened::kNotALog:
+      Fail(ShownPath(tree, path) + ": not a log of zamblix-convert, so it is left as it is");
+      return false;
+    case convert_tool::RunLog::Opened::kCannotWrite:
+      break;
+  }
+  Fail(ShownPath(tree, path) + ": the log cannot be written");
+  return false;
+}
+
+// Writes the log through to the disk before the run says it is done.
+bool LogSynced(convert_tool::RunLog& log, const std::string& path,
+               const conversion::FolderTree& tree) {
+  if (log.Sync()) return true;
+  Fail(ShownPath(tree, path) + ": the log could not be written to the disk");
+  return false;
 }
 
 std::string ReasonOf(const conversion::ReadResult& why) {
@@ -130,7 +153,7 @@ std::optional<Target> Check(conversion::FolderTree& tree, const std::string& pat
   conversion::ReadResult why;
   const std::optional<EntryKind> kind = tree.KindOf(path, why);
   if (!kind) {
-    Fail(ShownPath(path) + ": " + (why ? "no such file or folder" : ReasonOf(why)));
+    Fail(ShownPath(tree, path) + ": " + (why ? "no such file or folder" : ReasonOf(why)));
     return std::nullopt;
   }
   // A link named on the command line to a folder is that folder; any other
@@ -144,13 +167,13 @@ std::optional<Target> Check(conversion::FolderTree& tree, const std::string& pat
         target.folder_text, true, [](const conversion::FolderIdentity&) { return false; },
         [](std::string_view, EntryKind, bool) {});
     if (!read) {
-      Fail(ShownPath(path) + ": cannot be read: " + ReasonOf(read));
+      Fail(ShownPath(tree, path) + ": cannot be read: " + ReasonOf(read));
       return std::nullopt;
     }
     return target;
   }
   if (*kind == EntryKind::kOther) {
-    Fail(ShownPath(path) + ": neither a file nor a folder");
+    Fail(ShownPath(tree, path) + ": neither a file nor a folder");
     return std::nullopt;
   }
   const std::size_t name_start = tree.NameStart(path);
@@ -169,10 +192,7 @@ int Convert(const Options& options, const conversion::NameRule& name_rule,
   std::optional<std::string> current_folder;
   if (options.log) {
     current_folder = platform::CurrentFolderText();
-    if (!current_folder || !log.Open(*options.log, BackslashIn(tree))) {
-      Fail(ShownPath(*options.log) + ": the log cannot be written");
-      return kBadUsage;
-    }
+    if (!current_folder || !OpenLog(log, *options.log, tree)) return kBadUsage;
   }
 
   platform::CatchStopRequests();
@@ -193,8 +213,9 @@ int Convert(const Options& options, const conversion::NameRule& name_rule,
     }
   }
   const conversion::TreeCounts& counts = conversion.Counts();
+  const bool log_synced = !options.log || LogSynced(log, *options.log, tree);
   report.Summary(counts, false, 0);
-  const bool all_done = counts.Left() == 0 && counts.legacy == 0 && counts.unread_folders == 0 &&
+  const bool all_done = log_synced && counts.Left() == 0 && counts.legacy == 0 && counts.unread_folders == 0 &&
                         !counts.stopped;
   return all_done ? kAllChanged : kSomeLeft;
 }
@@ -209,21 +230,18 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
   const convert_tool::LoggedRenames logged =
       convert_tool::ReadLog(*options.undo, BackslashIn(tree));
   if (!logged.error.empty()) {
-    Fail(ShownPath(*options.undo) + ": " + logged.error);
+    Fail(ShownPath(tree, *options.undo) + ": " + logged.error);
     return kBadUsage;
   }
   for (const auto& [old_path, new_path] : logged.renames) {
     if (FolderTextOf(tree, old_path) != FolderTextOf(tree, new_path)) {
-      Fail(ShownPath(*options.undo) + ": a line renames " + ShownPath(old_path) +
+      Fail(ShownPath(tree, *options.undo) + ": a line renames " + ShownPath(tree, old_path) +
            " into another folder");
       return kBadUsage;
     }
   }
   convert_tool::RunLog log;
-  if (options.log && !log.Open(*options.log, BackslashIn(tree))) {
-    Fail(ShownPath(*options.log) + ": the log cannot be written");
-    return kBadUsage;
-  }
+  if (options.log && !OpenLog(log, *options.log, tree)) return kBadUsage;
 
   platform::CatchStopRequests();
   ConsoleReport report(options.apply, options.log ? &log : nullptr, BackslashIn(tree));
@@ -271,8 +289,9 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
       report.Left(new_path, old_path, result);
     }
   }
+  const bool log_synced = !options.log || LogSynced(log, *options.log, tree);
   report.Summary(counts, true, already_back);
-  return counts.Left() == 0 && !counts.stopped ? kAllChanged : kSomeLeft;
+  return log_synced && counts.Left() == 0 && !counts.stopped ? kAllChanged : kSomeLeft;
 }
 
 // Each NAME's last name, as the naming rule weighs it.
