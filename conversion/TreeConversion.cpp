@@ -77,7 +77,10 @@ TreeConversion::Outcome TreeConversion::Read(const std::string& folder_text, boo
   };
   const auto visit = [&](std::string_view name, EntryKind kind, bool hidden) {
     if (hidden || kind == EntryKind::kOther) return;
-    if (kind == EntryKind::kFolder && !options_.recursive) return;
+    if (kind == EntryKind::kFolder && !options_.recursive) {
+      ++counts_.folders_not_entered;
+      return;
+    }
     if (listing.names.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) return;
     listing.items.push_back({static_cast<std::uint32_t>(listing.names.size()),
                              static_cast<std::uint32_t>(name.size()), kind});

@@ -36,6 +36,7 @@ struct TreeCounts {
   std::uint64_t refused = 0;         // left for another reason
   std::uint64_t unread_folders = 0;  // folders whose names could not be read
   std::uint64_t legacy = 0;          // of those that stay, names that still look legacy
+  std::uint64_t folders_not_entered = 0;  // subfolders, in a walk that is not recursive
   bool stopped = false;              // the listener asked to stop
 
   std::uint64_t Left() const {

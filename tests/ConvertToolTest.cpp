@@ -203,6 +203,20 @@ TEST_F(ConvertToolTest, ApplyRecursiveConvertsFilesAndFoldersAtEveryDepthAndKeep
 
 // Short DOS words follow the tree's other DOS names, even in a folder of
 // their own; alone among modern names they stay.
+// Without -r only the folder's own files are looked at, and the summary says
+// how many subfolders were not; with -r it has nothing to say of them.
+TEST_F(ConvertToolTest, WithoutRecursiveTheSummaryCountsTheSubfoldersNotLookedAt) {
+  AddMixedTree();
+  const Outcome flat = Run({tree_.Text()});
+  EXPECT_EQ(flat.status, 0) << flat.err;
+  EXPECT_TRUE(flat.out.ends_with(
+      "1 name would change, 1 stays, 0 would be left; 2 subfolders not looked at (-r enters "
+      "them)\n"))
+      << flat.out;
+  const Outcome deep = Run({"-r", tree_.Text()});
+  EXPECT_EQ(deep.out.find("not looked at"), std::string::npos) << deep.out;
+}
+
 TEST_F(ConvertToolTest, ShortDosNamesFollowTheDosNamesOfTheirTree) {
   const auto mik = [](const char* text) { return testing_support::Encoded(text, "MIK"); };
   AddFolder(mik("Архив"));

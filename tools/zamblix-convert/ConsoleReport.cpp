@@ -167,6 +167,10 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   if (counts.unread_folders > 0) {
     line += ", " + Count(counts.unread_folders, "folder", "folders") + " not read";
   }
+  if (counts.folders_not_entered > 0) {
+    line += "; " + Count(counts.folders_not_entered, "subfolder", "subfolders") +
+            " not looked at (-r enters them)";
+  }
   if (counts.stopped) line += "; stopped before the end";
   Out(line + '\n');
   Flush();
