@@ -20,6 +20,22 @@ std::wstring_view LastName(std::wstring_view path) {
   return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
 }
 
+// Whether the folder path ends in holds a file of exactly name, looked for
+// among all its entries: name holds a character the system would take as a
+// wildcard, or refuse, when asked for it alone.
+bool FolderHoldsFileNamed(std::wstring_view path, std::wstring_view name) {
+  const std::wstring pattern = std::wstring(path.substr(0, path.size() - name.size())) + L"*";
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool held = false;
+  do {
+    held = name == found.cFileName && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  } while (!held && FindNextFileW(search, &found));
+  FindClose(search);
+  return held;
+}
+
 // Why a rename failed with error, in the words of the conversion code; the
 // system's own words for the errors that have none there.
 conversion::RenameResult RenameFailedWith(DWORD error) {
@@ -66,7 +82,8 @@ bool Win32FileSystem::NamesExistingFile(const std::string& path) {
   const std::optional<std::wstring> wide_path = ToWidePath(path);
   if (!wide_path) return false;
   const std::wstring_view name = LastName(*wide_path);
-  if (name.empty() || HoldsForbiddenCharacter(name)) return false;
+  if (name.empty()) return false;
+  if (HoldsForbiddenCharacter(name)) return FolderHoldsFileNamed(*wide_path, name);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(wide_path->c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
