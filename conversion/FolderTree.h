@@ -22,18 +22,19 @@ enum class EntryKind : std::uint8_t {
   kOther,  // a device, socket or pipe
 };
 
-// Which folder a folder is; two folders with the same identity are one.
-struct FolderIdentity {
+// Which file or folder an entry is, whatever its name: two entries with the
+// same identity are one.
+struct EntryIdentity {
   std::uint64_t device = 0;  // the file system it is on
   std::uint64_t inode = 0;
   // The mount it was reached through, where the system tells (0 elsewhere): a
   // bind mount shows another folder of the same file system, on the same device.
   std::uint64_t mount = 0;
-  bool operator==(const FolderIdentity& other) const {
+  bool operator==(const EntryIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
   // Whether other lies on another file system or mount than this folder.
-  bool OtherMount(const FolderIdentity& other) const {
+  bool OtherMount(const EntryIdentity& other) const {
     return device != other.device || (mount != 0 && other.mount != 0 && mount != other.mount);
   }
 };
@@ -56,13 +57,13 @@ struct ReadResult {
 // Where a symbolic link leads, as far as a walk that never follows it cares.
 struct LinkTarget {
   bool loops = false;                    // resolving it goes round in a circle of links
-  std::optional<FolderIdentity> folder;  // the folder it reaches, if it reaches one
+  std::optional<EntryIdentity> folder;  // the folder it reaches, if it reaches one
 };
 
 class FolderTree {
  public:
   // Says whether to read a folder, given its identity.
-  using EnterCheck = std::function<bool(const FolderIdentity& identity)>;
+  using EnterCheck = std::function<bool(const EntryIdentity& identity)>;
   // Called once per entry but "." and "..", with its bare name; hidden as
   // the system marks names it does not show.
   using EntryVisitor = std::function<void(std::string_view name, EntryKind kind, bool hidden)>;
@@ -89,6 +90,12 @@ class FolderTree {
 
   // Where the link at path leads.
   virtual LinkTarget FollowLink(const std::string& path) = 0;
+
+  // Which entry path names, a link itself, where its file system keeps an
+  // entry's identity through renames and mounts (not FAT, exFAT or a FUSE
+  // file system, which number entries as they meet them); nothing elsewhere,
+  // or when nothing can be looked at there.
+  virtual std::optional<EntryIdentity> IdentityOf(const std::string& path) = 0;
 
   // Renames as FileSystem::Rename(from, to) does, with the same never-replacing
   // rename, in the folder ReadFolder read where it is still held: no path walk

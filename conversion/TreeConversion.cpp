@@ -60,7 +60,7 @@ void TreeConversion::ConvertEntry(const std::string& folder_text, std::string_vi
 TreeConversion::Outcome TreeConversion::Read(const std::string& folder_text, bool named,
                                              Listing& listing) {
   bool entered = false;
-  const auto enter = [&](const FolderIdentity& identity) {
+  const auto enter = [&](const EntryIdentity& identity) {
     if (!open_folders_.empty()) {
       if (std::find(open_folders_.begin(), open_folders_.end(), identity) != open_folders_.end()) {
         listener_.Noted(folder_text, TreeNote::kFolderLoop, {});

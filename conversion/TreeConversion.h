@@ -131,7 +131,7 @@ class TreeConversion {
   // The names judged so far: one tree's names came to the disk the same way.
   FolderEvidence evidence_;
   std::uint64_t entries_done_ = 0;
-  std::vector<FolderIdentity> open_folders_;  // the folder being done and those above it
+  std::vector<EntryIdentity> open_folders_;  // the folder being done and those above it
   // For each open folder, parts done and parts in all: its files are one
   // part, each subfolder another.
   std::vector<std::pair<std::size_t, std::size_t>> progress_;

@@ -557,6 +557,26 @@ TEST_F(ConvertToolTest, UndoOfTheLogRestoresEveryNameByteForByte) {
   EXPECT_EQ(Tree(tree_.Text()), before);
 }
 
+// The log says which file each rename was of: where another file has the
+// new name by now (the tree made again, or a log of another tree), undo
+// leaves it and says so, and puts back the rest.
+TEST_F(ConvertToolTest, UndoLeavesAFileThatIsNotTheOneTheLogRenamed) {
+  AddFile(kContract + ".doc", "legacy");
+  AddFile(kLetter + ".txt", "letter");
+  const std::string log = work_.Path("run.log");
+  ASSERT_EQ(Run({"--apply", "--log", log, tree_.Text()}).status, 0);
+
+  AddFile("new copy", "another");  // made while the renamed file still is
+  ASSERT_EQ(unlink(Path("Договор.doc").c_str()), 0);
+  ASSERT_EQ(rename(Path("new copy").c_str(), Path("Договор.doc").c_str()), 0);
+  const Outcome undo = Run({"--apply", "--undo", log});
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_EQ(undo.err, "zamblix-convert: left " + tree_.Text() + "Договор.doc → " + tree_.Text() +
+                          "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc: not the file the log renamed\n");
+  EXPECT_EQ(Contents(Path("Договор.doc")), "another");
+  EXPECT_EQ(Contents(Path(kLetter + ".txt")), "letter");
+}
+
 // A run stopped halfway, politely or killed outright, at a point seen in its
 // log: the log holds every rename done, and undo puts the tree back.
 class KilledRunTest : public ConvertToolTest, public testing::WithParamInterface<int> {};

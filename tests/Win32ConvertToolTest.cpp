@@ -179,7 +179,7 @@ TEST_F(Win32ConvertToolTest, TheLogKeepsPathsAsTheyAreAndUndoesWhenSavedWithCrLf
   ASSERT_EQ(outcome.status, 0u) << outcome.err;
 
   const std::string written = ReadAll(work_.WidePath(L"run.log"));
-  EXPECT_NE(written.find("\\Писмо.txt\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\\Писмо.txt\t"), std::string::npos) << written;  // and which file
   std::string with_cr_lf;
   for (std::size_t start = 0; start < written.size();) {
     const std::size_t end = std::min(written.find('\n', start), written.size());

@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kDogovor1251},
         // Отчёт №5 «Итог».doc, Ёлка — 2024.txt, інфо.txt, Њива.jpg: already right.
         AnsiNameRow{"CyrillicSigns", 1251, 1251,
-                    "\xCE\xF2\xF7\xB8\xF2 \xB95 \xAB\xC8\xF2\xEE\xE3\xBB.doc", std::nullopt},
+                    "\xCE\xF2\xF7\xB8\xF2 \xB9" "5 \xAB\xC8\xF2\xEE\xE3\xBB.doc", std::nullopt},
         AnsiNameRow{"CyrillicDash", 1251, 1251, "\xA8\xEB\xEA\xE0 \x97 2024.txt", std::nullopt},
         AnsiNameRow{"Ukrainian", 1251, 1251, "\xB3\xED\xF4\xEE.txt", std::nullopt},
         AnsiNameRow{"Serbian", 1251, 1251, "\x8C\xE8\xE2\xE0.jpg", std::nullopt},
@@ -401,10 +401,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ééà.xls, café.txt, Äîì.txt (Windows-1251's bytes of Дом, read as Western).
         AnsiNameRow{"WesternApostrophe", 1252, CP_UTF8, "Smith\xE2\x80\x99s report.txt",
                     std::nullopt},
-        AnsiNameRow{"WesternPound", 1252, CP_UTF8, "\xC2\xA35 invoice.txt", std::nullopt},
+        AnsiNameRow{"WesternPound", 1252, CP_UTF8, "\xC2\xA3" "5 invoice.txt", std::nullopt},
         AnsiNameRow{"WesternCopyright", 1252, CP_UTF8, "\xC2\xA9 2020 notes.txt", std::nullopt},
         AnsiNameRow{"WesternUmlautsAndDash", 1252, CP_UTF8,
-                    "\xC3\x9Cbersicht \xE2\x80\x93 M\xC3\xA4rz.txt", std::nullopt},
+                    "\xC3\x9C" "bersicht \xE2\x80\x93 M\xC3\xA4rz.txt", std::nullopt},
         AnsiNameRow{"WesternAccentsOnly", 1252, CP_UTF8, "\xC3\xA9\xC3\xA9\xC3\xA0.xls",
                     std::nullopt},
         AnsiNameRow{"WesternAccentedName", 1252, CP_UTF8, "caf\xC3\xA9.txt", std::nullopt},

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -206,8 +207,30 @@ conversion::LinkTarget PosixFolderTree::FollowLink(const std::string& path) {
   struct stat target;
   if (fstatat(entry.folder, entry.name, &target, 0) != 0) return {errno == ELOOP, std::nullopt};
   if (!S_ISDIR(target.st_mode)) return {};
-  return {false, conversion::FolderIdentity{static_cast<std::uint64_t>(target.st_dev),
+  return {false, conversion::EntryIdentity{static_cast<std::uint64_t>(target.st_dev),
                                             static_cast<std::uint64_t>(target.st_ino)}};
+}
+
+std::optional<conversion::EntryIdentity> PosixFolderTree::IdentityOf(const std::string& path) {
+  const Entry entry = EntryOf(path);
+  struct stat own;
+  if (fstatat(entry.folder, entry.name, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  const auto device = static_cast<std::uint64_t>(own.st_dev);
+  const auto [known, added] = keeps_identities_.try_emplace(device, false);
+  if (added) {
+    // FAT and exFAT number an inode each time it is read in, FUSE file
+    // systems as they please: there the number says nothing tomorrow.
+    constexpr long kMsdos = 0x4D44, kExfat = 0x2011BAB0, kFuse = 0x65735546;
+    struct statfs file_system;
+    const std::string folder_text = path.substr(0, NameStart(path));
+    const bool read = entry.folder != AT_FDCWD
+                          ? fstatfs(entry.folder, &file_system) == 0
+                          : statfs(folder_text.empty() ? "." : folder_text.c_str(), &file_system) == 0;
+    known->second = read && file_system.f_type != kMsdos && file_system.f_type != kExfat &&
+                    file_system.f_type != kFuse;
+  }
+  if (!known->second) return std::nullopt;
+  return conversion::EntryIdentity{device, static_cast<std::uint64_t>(own.st_ino)};
 }
 
 conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,

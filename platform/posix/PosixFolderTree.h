@@ -29,6 +29,7 @@ class PosixFolderTree final : public conversion::FolderTree {
   std::optional<conversion::EntryKind> KindOf(const std::string& path,
                                               conversion::ReadResult& why) override;
   conversion::LinkTarget FollowLink(const std::string& path) override;
+  std::optional<conversion::EntryIdentity> IdentityOf(const std::string& path) override;
   // Through RenameNoReplace, as PosixFileSystem renames.
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
   void Leave(const std::string& folder_text) override;
@@ -60,6 +61,8 @@ class PosixFolderTree final : public conversion::FolderTree {
   // as the walk goes.
   std::vector<HeldFolder> held_;
   std::unordered_map<std::uint64_t, long> name_max_;  // by device
+  // Whether a file system keeps an entry's number (IdentityOf), by device.
+  std::unordered_map<std::uint64_t, bool> keeps_identities_;
 };
 
 }  // namespace platform

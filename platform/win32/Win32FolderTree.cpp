@@ -54,10 +54,10 @@ Handle OpenToLook(const std::wstring& path, bool follow) {
   return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
-std::optional<conversion::FolderIdentity> IdentityOf(HANDLE handle) {
+std::optional<conversion::EntryIdentity> IdentityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
-  return conversion::FolderIdentity{
+  return conversion::EntryIdentity{
       information.dwVolumeSerialNumber,
       (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
@@ -161,7 +161,23 @@ conversion::LinkTarget Win32FolderTree::FollowLink(const std::string& path) {
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return {};
   }
-  return {false, IdentityOf(handle.get())};
+  return {false, IdentityOfHandle(handle.get())};
+}
+
+std::optional<conversion::EntryIdentity> Win32FolderTree::IdentityOf(const std::string& path) {
+  const std::optional<std::wstring> wide = ToWidePath(path);
+  if (!wide) return std::nullopt;
+  const Handle handle = OpenToLook(*wide, false);
+  if (!handle) return std::nullopt;
+  // FAT and exFAT number a file by where its entry lies, which a rename may
+  // move: only NTFS and ReFS keep a file's number.
+  wchar_t file_system[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationByHandleW(handle.get(), nullptr, 0, nullptr, nullptr, nullptr,
+                                     file_system, MAX_PATH + 1) ||
+      (std::wstring_view(file_system) != L"NTFS" && std::wstring_view(file_system) != L"ReFS")) {
+    return std::nullopt;
+  }
+  return IdentityOfHandle(handle.get());
 }
 
 conversion::RenameResult Win32FolderTree::PreviewRename(const std::string& from,

@@ -21,6 +21,7 @@ class Win32FolderTree final : public conversion::FolderTree {
   std::optional<conversion::EntryKind> KindOf(const std::string& path,
                                               conversion::ReadResult& why) override;
   conversion::LinkTarget FollowLink(const std::string& path) override;
+  std::optional<conversion::EntryIdentity> IdentityOf(const std::string& path) override;
   // MoveFileW by paths, as Win32FileSystem renames; no folder is held.
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override {
     return files_.Rename(from, to);

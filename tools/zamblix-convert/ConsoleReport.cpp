@@ -60,10 +60,15 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-ConsoleReport::ConsoleReport(bool apply, RunLog* log, Backslash backslash)
+Backslash BackslashIn(const conversion::FolderTree& tree) {
+  return tree.Separator() == '\\' ? Backslash::kSeparator : Backslash::kInName;
+}
+
+ConsoleReport::ConsoleReport(bool apply, RunLog* log, conversion::FolderTree& tree)
     : apply_(apply),
       log_(log),
-      backslash_(backslash),
+      tree_(tree),
+      backslash_(BackslashIn(tree)),
       progress_shown_(platform::IsTerminal(Stream::kError)),
       output_on_terminal_(platform::IsTerminal(Stream::kOutput)) {}
 
@@ -71,7 +76,9 @@ ConsoleReport::~ConsoleReport() { Flush(); }
 
 bool ConsoleReport::Renaming(const std::string& from, const std::string& to) {
   if (log_ == nullptr) return true;
-  if (!log_failed_ && log_->Write(log_prefix_ + from, log_prefix_ + to)) return true;
+  if (!log_failed_ && log_->Write(log_prefix_ + from, log_prefix_ + to, tree_.IdentityOf(from))) {
+    return true;
+  }
   log_failed_ = true;
   Error("the log cannot be written: stopped before " + Shown(from) + " → " + Shown(to));
   return false;

@@ -13,11 +13,14 @@
 
 namespace convert_tool {
 
+// What a backslash is in the paths of tree: a separator on Windows.
+Backslash BackslashIn(const conversion::FolderTree& tree);
+
 class ConsoleReport final : public conversion::TreeListener {
  public:
   // apply: renames are done, not previewed; log: where they are recorded,
-  // or null; backslash: what '\' is in the paths shown.
-  ConsoleReport(bool apply, RunLog* log, Backslash backslash);
+  // or null; tree: where the paths lie, which says which entry each is.
+  ConsoleReport(bool apply, RunLog* log, conversion::FolderTree& tree);
   ~ConsoleReport() override;
 
   bool Renaming(const std::string& from, const std::string& to) override;
@@ -46,6 +49,7 @@ class ConsoleReport final : public conversion::TreeListener {
 
   const bool apply_;
   RunLog* const log_;
+  conversion::FolderTree& tree_;
   const Backslash backslash_;
   const bool progress_shown_;      // standard error is a terminal
   const bool output_on_terminal_;  // so is standard output

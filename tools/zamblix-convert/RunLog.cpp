@@ -1,9 +1,11 @@
 // RunLog and ReadLog. A log line is "OLD<TAB>NEW", each path's text escaped
-// (EscapedText); "!OLD<TAB>NEW" takes back the last such line (a full path
+// (EscapedText), then "<TAB>DEVICE:NUMBER" where the file system keeps which
+// entry it is; "!OLD<TAB>NEW" takes back the last such line (a full path
 // never starts with '!'); lines starting with '#' say what the file is.
 #include "RunLog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -34,13 +36,27 @@ std::optional<std::string> PathOf(std::string_view escaped, Backslash backslash)
 
 // A log line: mark, then from and to, escaped, between them a tab.
 std::string Line(const char* mark, const std::string& from, const std::string& to,
-                 Backslash backslash) {
+                 Backslash backslash, const std::optional<conversion::EntryIdentity>& identity) {
   std::string line = mark;
   line += Escaped(platform::NameText(from), backslash);
   line += '\t';
   line += Escaped(platform::NameText(to), backslash);
+  if (identity) {
+    line += '\t' + std::to_string(identity->device) + ':' + std::to_string(identity->inode);
+  }
   line += '\n';
   return line;
+}
+
+// The identity "DEVICE:NUMBER" gives; nothing when it gives none.
+std::optional<conversion::EntryIdentity> IdentityOf(std::string_view text) {
+  conversion::EntryIdentity identity;
+  const char* const end = text.data() + text.size();
+  const auto [colon, device_error] = std::from_chars(text.data(), end, identity.device);
+  if (device_error != std::errc() || colon == end || *colon != ':') return std::nullopt;
+  const auto [rest, inode_error] = std::from_chars(colon + 1, end, identity.inode);
+  if (inode_error != std::errc() || rest != end) return std::nullopt;
+  return identity;
 }
 
 }  // namespace
@@ -69,12 +85,13 @@ RunLog::~RunLog() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool RunLog::Write(const std::string& from, const std::string& to) {
-  return WriteLine(Line("", from, to, backslash_));
+bool RunLog::Write(const std::string& from, const std::string& to,
+                   const std::optional<conversion::EntryIdentity>& identity) {
+  return WriteLine(Line("", from, to, backslash_, identity));
 }
 
 bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
-  return WriteLine(Line("!", from, to, backslash_));
+  return WriteLine(Line("!", from, to, backslash_, std::nullopt));
 }
 
 bool RunLog::WriteLine(const std::string& line) {
@@ -111,11 +128,17 @@ LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
     const bool not_done = line.starts_with('!');
     if (not_done) line.remove_prefix(1);
     const std::size_t tab = line.find('\t');
+    const std::size_t second_tab = line.find('\t', tab == std::string_view::npos ? tab : tab + 1);
     std::optional<std::string> from;
     std::optional<std::string> to;
+    std::optional<conversion::EntryIdentity> identity;
     if (tab != std::string_view::npos) {
       from = PathOf(line.substr(0, tab), backslash);
-      to = PathOf(line.substr(tab + 1), backslash);
+      to = PathOf(line.substr(tab + 1, second_tab - (tab + 1)), backslash);
+    }
+    if (second_tab != std::string_view::npos) {
+      identity = IdentityOf(line.substr(second_tab + 1));
+      if (!identity) from.reset();
     }
     if (!from || !to) {
       logged.renames.clear();
@@ -123,12 +146,14 @@ LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
       return logged;
     }
     if (!not_done) {
-      logged.renames.emplace_back(std::move(*from), std::move(*to));
+      logged.renames.push_back({std::move(*from), std::move(*to), identity});
       continue;
     }
     // Another run writing to the same log may have put lines between.
     const auto taken_back =
-        std::find(logged.renames.rbegin(), logged.renames.rend(), std::make_pair(*from, *to));
+        std::find_if(logged.renames.rbegin(), logged.renames.rend(), [&](const LoggedRename& r) {
+          return r.old_path == *from && r.new_path == *to;
+        });
     if (taken_back != logged.renames.rend()) logged.renames.erase(std::next(taken_back).base());
   }
   return logged;

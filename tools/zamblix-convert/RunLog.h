@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "EscapedText.h"
+#include "FolderTree.h"
 
 namespace convert_tool {
 
@@ -24,8 +26,10 @@ class RunLog {
   ~RunLog();
 
   // Records the rename of from to to, two full paths in the program's bytes,
-  // about to be made. False when the line could not be written.
-  bool Write(const std::string& from, const std::string& to);
+  // about to be made, and which entry it is where the file system tells.
+  // False when the line could not be written.
+  bool Write(const std::string& from, const std::string& to,
+             const std::optional<conversion::EntryIdentity>& identity);
   // Takes back the line Write wrote for a rename that was not made.
   bool WriteNotDone(const std::string& from, const std::string& to);
   // Writes every line through to the disk. False when it cannot be.
@@ -38,10 +42,18 @@ class RunLog {
   Backslash backslash_ = Backslash::kInName;
 };
 
-// The renames a log records, old path then new path in the program's bytes,
-// in the order they were done; lines taken back left out.
+// A rename a log records: old path then new path in the program's bytes, and
+// the entry renamed where the log says which.
+struct LoggedRename {
+  std::string old_path;
+  std::string new_path;
+  std::optional<conversion::EntryIdentity> identity;
+};
+
+// The renames a log records, in the order they were done; lines taken back
+// left out.
 struct LoggedRenames {
-  std::vector<std::pair<std::string, std::string>> renames;
+  std::vector<LoggedRename> renames;
   std::string error;  // a one-line message when the log cannot be read
 };
 

@@ -21,6 +21,7 @@
 namespace {
 
 using conversion::EntryKind;
+using convert_tool::BackslashIn;
 using convert_tool::ConsoleReport;
 using convert_tool::Options;
 using platform::Stream;
@@ -85,12 +86,6 @@ constexpr char kHelp[] =
     "Exit status: 0 when every name that should change did (or would),\n"
     "1 when some were left, or still look legacy (listed on standard error),\n"
     "2 for bad usage or a PATH that does not exist or cannot be read.\n";
-
-// What a backslash is in the paths of tree: a separator on Windows.
-convert_tool::Backslash BackslashIn(const conversion::FolderTree& tree) {
-  return tree.Separator() == '\\' ? convert_tool::Backslash::kSeparator
-                                   : convert_tool::Backslash::kInName;
-}
 
 // One PATH, checked: a folder to convert, or one entry of a folder.
 struct Target {
@@ -164,7 +159,7 @@ std::optional<Target> Check(conversion::FolderTree& tree, const std::string& pat
     Target target{path, {}};
     if (!path.ends_with(tree.Separator())) target.folder_text.push_back(tree.Separator());
     const conversion::ReadResult read = tree.ReadFolder(
-        target.folder_text, true, [](const conversion::FolderIdentity&) { return false; },
+        target.folder_text, true, [](const conversion::EntryIdentity&) { return false; },
         [](std::string_view, EntryKind, bool) {});
     if (!read) {
       Fail(ShownPath(tree, path) + ": cannot be read: " + ReasonOf(read));
@@ -196,7 +191,7 @@ int Convert(const Options& options, const conversion::NameRule& name_rule,
   }
 
   platform::CatchStopRequests();
-  ConsoleReport report(options.apply, options.log ? &log : nullptr, BackslashIn(tree));
+  ConsoleReport report(options.apply, options.log ? &log : nullptr, tree);
   conversion::TreeConversion conversion(file_system, tree, name_rule, report,
                                         {.apply = options.apply,
                                          .recursive = options.recursive,
@@ -233,7 +228,7 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
     Fail(ShownPath(tree, *options.undo) + ": " + logged.error);
     return kBadUsage;
   }
-  for (const auto& [old_path, new_path] : logged.renames) {
+  for (const auto& [old_path, new_path, identity] : logged.renames) {
     if (FolderTextOf(tree, old_path) != FolderTextOf(tree, new_path)) {
       Fail(ShownPath(tree, *options.undo) + ": a line renames " + ShownPath(tree, old_path) +
            " into another folder");
@@ -244,7 +239,7 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
   if (options.log && !OpenLog(log, *options.log, tree)) return kBadUsage;
 
   platform::CatchStopRequests();
-  ConsoleReport report(options.apply, options.log ? &log : nullptr, BackslashIn(tree));
+  ConsoleReport report(options.apply, options.log ? &log : nullptr, tree);
   conversion::TreeCounts counts;
   std::uint64_t already_back = 0;
   std::uint64_t done = 0;
@@ -267,15 +262,24 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
       counts.stopped = true;
       break;
     }
-    const auto& [old_path, new_path] = *line;
+    const auto& [old_path, new_path, identity] = *line;
     const std::string from = on_disk(new_path);
     const std::string to = on_disk(old_path);
     if (options.apply && !report.Renaming(new_path, old_path)) {
       counts.stopped = true;
       break;
     }
+    // Where the log says which entry it renamed, another entry under that
+    // name (a tree made again, a log of another tree) keeps it. Numbers are
+    // compared alone: a disk mounted again may be another device.
+    const std::optional<conversion::EntryIdentity> now =
+        identity ? tree.IdentityOf(from) : std::nullopt;
     const conversion::RenameResult result =
-        options.apply ? file_system.Rename(from, to) : tree.PreviewRename(from, to);
+        now && now->inode != identity->inode
+            ? conversion::RenameResult{conversion::RenameFailure::kRefused,
+                                       "not the file the log renamed"}
+        : options.apply ? file_system.Rename(from, to)
+                        : tree.PreviewRename(from, to);
     conversion::ReadResult why;
     if (result) {
       ++counts.changed;
