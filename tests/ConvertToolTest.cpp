@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -555,6 +556,28 @@ TEST_F(ConvertToolTest, UndoOfTheLogRestoresEveryNameByteForByte) {
   EXPECT_TRUE(again.out.ends_with("0 names restored, 10 already had their old names, 0 left\n"))
       << again.out;
   EXPECT_EQ(Tree(tree_.Text()), before);
+}
+
+// Two runs never convert one folder at once: while another run holds the
+// folder given, or a folder below it, that folder is not read, its names
+// stay, and the run says so.
+TEST_F(ConvertToolTest, AFolderAnotherRunIsConvertingIsNotRead) {
+  AddMixedTree();
+  const auto before = Tree(tree_.Text());
+  const auto archive_before = Tree(Path(kArchive));
+  for (const std::string& held : {tree_.Text(), Path(kArchive)}) {
+    SCOPED_TRACE(held);
+    const int other_run = open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(other_run, LOCK_EX), 0);
+    const Outcome outcome = Run({"--apply", "-r", tree_.Text()});
+    close(other_run);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(": another run is converting it\n"), std::string::npos)
+        << outcome.err;
+    if (held == tree_.Text()) EXPECT_EQ(Tree(tree_.Text()), before);
+  }
+  const std::string archive = std::filesystem::exists(Path(kArchive)) ? kArchive : "Архив";
+  EXPECT_EQ(Tree(Path(archive)), archive_before);
 }
 
 // The log says which file each rename was of: where another file has the

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -110,6 +111,14 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
   if (!enter({device, own.stx_ino, mount})) {
     closedir(dir);
     return {};
+  }
+  // Two runs never convert one folder at once: the folder a run was given is
+  // its own alone, and each folder below is shared by the runs walking it.
+  // Held until the folder is let go of; a file system that keeps no such
+  // locks keeps the runs apart no more than before.
+  if (flock(folder, (follow_link ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    closedir(dir);
+    return {ReadFailure::kRefused, "another run is converting it"};
   }
   int error = 0;
   for (;;) {
