@@ -163,13 +163,18 @@ std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_syst
   // the run must not carry on in a folder nobody chose to convert.
   const std::string folder_text = window.FolderText();
   RunOutcome outcome;
+  // A run stopped halfway through a rename may have left a file under a
+  // private name too: such names go, and files under one alone are told of.
+  outcome.stranded = file_system.SettleLeftovers(folder_text);
   if (!RenameEntries(window, file_system, name_rule, folder_text, outcome)) return std::nullopt;
   window.SetProgressPosition(0);
 
   window.ClearFiles();
   window.FillFiles(ListFiles(file_system, folder_text));
   // A run that left names ends with the report of them, and its sound.
-  if (outcome.left.empty() && outcome.legacy.empty()) window.PlayInformationSound();
+  if (outcome.left.empty() && outcome.legacy.empty() && outcome.stranded.empty()) {
+    window.PlayInformationSound();
+  }
   return outcome;
 }
 

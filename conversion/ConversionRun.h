@@ -33,6 +33,8 @@ struct RunOutcome {
   std::vector<LeftName> left;  // the rest, in the order they were listed
   // Of the unchanged, those that still look legacy, in the order judged.
   std::vector<LegacyName> legacy;
+  // Files a stopped run left under a private name alone, found in the folder.
+  std::vector<std::string> stranded;
 };
 
 // Renames each file the window lists to the name name_rule gives it, stepping the

@@ -8,6 +8,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace conversion {
 
@@ -73,6 +74,15 @@ class FileSystem {
   // nothing, otherwise.
   virtual bool AppendQuickSortKey(std::string_view /*name*/, std::string& /*keys*/) {
     return false;
+  }
+
+  // Lets go of the private names a rename stopped halfway (the program
+  // killed) left in the folder folder_text, where their file also has a name
+  // of its own there, and returns the rest: files under such a name alone,
+  // for the user to be told of. A backend whose renames never leave such a
+  // name has none.
+  virtual std::vector<std::string> SettleLeftovers(const std::string& /*folder_text*/) {
+    return {};
   }
 
   // Where a listing of a large folder keeps its names and sort keys, tens of

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FileSystem.h"
 
@@ -101,6 +102,12 @@ class FolderTree {
   // rename, in the folder ReadFolder read where it is still held: no path walk
   // per file, and the rename lands in the folder read even if it was moved.
   virtual RenameResult Rename(const std::string& from, const std::string& to) = 0;
+
+  // As FileSystem::SettleLeftovers, in the folder ReadFolder read last, which
+  // is still held: with apply false nothing is let go of, and the names that
+  // would be left are returned.
+  virtual std::vector<std::string> SettleLeftovers(const std::string& folder_text,
+                                                   bool apply) = 0;
 
   // Lets go of the folder folder_text, once its entries and the names of its
   // subfolders are done.

@@ -94,6 +94,12 @@ TreeConversion::Outcome TreeConversion::Read(const std::string& folder_text, boo
     return Outcome::kUnreadable;
   }
   if (!entered) return Outcome::kNotEntered;
+  // A run stopped halfway through a rename may have left a file under a
+  // private name too: such names go, and files under one alone are told of.
+  for (const std::string& name : tree_.SettleLeftovers(folder_text, options_.apply)) {
+    ++counts_.stranded;
+    listener_.Noted(folder_text + name, TreeNote::kStranded, {});
+  }
   // Files first, then folders, each in byte order: the same tree is always
   // walked in the same order.
   std::sort(listing.items.begin(), listing.items.end(),

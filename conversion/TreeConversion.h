@@ -37,6 +37,7 @@ struct TreeCounts {
   std::uint64_t unread_folders = 0;  // folders whose names could not be read
   std::uint64_t legacy = 0;          // of those that stay, names that still look legacy
   std::uint64_t folders_not_entered = 0;  // subfolders, in a walk that is not recursive
+  std::uint64_t stranded = 0;  // files a stopped run left under a private name alone
   bool stopped = false;              // the listener asked to stop
 
   std::uint64_t Left() const {
@@ -53,6 +54,7 @@ enum class TreeNote {
   kFolderLoop,       // a folder that is one of the folders above it (a bind mount)
   kLinkLoop,         // a symbolic link that resolves round in a circle
   kLinkAbove,        // a symbolic link to a folder above it
+  kStranded,         // a file a stopped run left under a private name alone
 };
 
 class TreeListener {

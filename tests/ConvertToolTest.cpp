@@ -574,10 +574,38 @@ TEST_F(ConvertToolTest, AFolderAnotherRunIsConvertingIsNotRead) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(": another run is converting it\n"), std::string::npos)
         << outcome.err;
-    if (held == tree_.Text()) EXPECT_EQ(Tree(tree_.Text()), before);
+    if (held == tree_.Text()) {
+      EXPECT_EQ(Tree(tree_.Text()), before);
+    }
   }
   const std::string archive = std::filesystem::exists(Path(kArchive)) ? kArchive : "Архив";
   EXPECT_EQ(Tree(Path(archive)), archive_before);
+}
+
+// A run killed halfway through a rename may leave a file under a private
+// name too. The next run lets such a name go where the file has a name of its
+// own in the folder, and names a file under one alone; the dry run says the
+// same and lets nothing go.
+TEST_F(ConvertToolTest, NamesAStoppedRunLeftGoWhereTheFileHasItsOwnAndTheRestAreTold) {
+  AddMixedTree();
+  AddFile("Проекты/Договор.doc", "converted");
+  ASSERT_EQ(link(Path("Проекты/Договор.doc").c_str(), Path("Проекты/.zamblix-aside-42-0").c_str()),
+            0);
+  AddFile(kArchive + "/.zamblix-aside-42-1", "under a private name alone");
+  const std::string told =
+      "/.zamblix-aside-42-1: a file a stopped run left under this private name, with no other "
+      "name here; give it the name it should have\n";
+  for (const bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "--apply" : "dry run");
+    const Outcome outcome =
+        Run(apply ? Strings{"--apply", "-r", tree_.Text()} : Strings{"-r", tree_.Text()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(told), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(", 1 file under a name a stopped run left\n")) << outcome.out;
+    EXPECT_EQ(access(Path("Проекты/.zamblix-aside-42-0").c_str(), F_OK) == 0, !apply);
+  }
+  EXPECT_EQ(Contents(Path("Проекты/Договор.doc")), "converted");
+  EXPECT_EQ(Contents(Path("Архив/.zamblix-aside-42-1")), "under a private name alone");
 }
 
 // The log says which file each rename was of: where another file has the

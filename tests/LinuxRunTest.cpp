@@ -1,9 +1,11 @@
 // The whole run over real folders through the Linux file system: what names
 // become on disk, and that no file is ever lost or replaced.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "LegacyLetterRule.h"
@@ -124,6 +126,31 @@ TEST_F(LinuxRunTest, ExistingTargetLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(folder_.NamesWithInodes(), before);
   // 0x8F reads as Џ in Windows-1251, which sorts after П.
   EXPECT_EQ(window_.entries, (Strings{"Па.txt", "\x8F\xA0.txt"}));
+}
+
+// A run killed halfway through a rename on a file system without an atomic
+// one may leave a file under a private name too. The next run lets such a
+// name go where the file has a name of its own in the folder, and tells of a
+// file under one alone; the user's own second names are no concern of it.
+TEST_F(LinuxRunTest, NamesAStoppedRunLeftGoWhereTheFileHasItsOwnAndTheRestAreTold) {
+  folder_.AddFile("Договор.doc", "converted");
+  ASSERT_EQ(link(folder_.Path("Договор.doc").c_str(), folder_.Path(".zamblix-aside-42-0").c_str()),
+            0);
+  folder_.AddFile(".zamblix-aside-42-1", "under a private name alone");
+  folder_.AddFile("a.txt", "mine");
+  ASSERT_EQ(link(folder_.Path("a.txt").c_str(), folder_.Path("b.txt").c_str()), 0);
+  folder_.AddFile(".zamblix-aside-draft", "no name a run gives");
+
+  window_.Browse(files_, folder_.Text());
+  const std::optional<conversion::RunOutcome> outcome =
+      RunConversion(window_, files_, *name_rule_);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->stranded, Strings{".zamblix-aside-42-1"});
+  EXPECT_EQ(Names(folder_.NamesWithInodes()),
+            (std::set<std::string>{"Договор.doc", ".zamblix-aside-42-1", "a.txt", "b.txt",
+                                   ".zamblix-aside-draft"}));
+  std::ifstream kept(folder_.Path("Договор.doc"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "converted");
 }
 
 TEST_F(LinuxRunTest, LeavesOthersAloneAndASecondRunChangesNothing) {

@@ -576,7 +576,8 @@ void MainWindowTest::convertReportsTheLegacyNamesItLeft() {
 
 void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   using conversion::RenameFailure;
-  conversion::RunOutcome outcome{.renamed = 5, .unchanged = 2, .left = {}, .legacy = {}};
+  conversion::RunOutcome outcome{
+      .renamed = 5, .unchanged = 2, .left = {}, .legacy = {}, .stranded = {}};
   for (int i = 0; i < 22; ++i) {
     outcome.left.push_back({"n" + std::to_string(i), "m", {RenameFailure::kNoPermission, {}}});
   }
@@ -596,7 +597,7 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
            std::string("Conversion finished, 5 renamed, 2 left as they are, 22 could not be renamed"));
 
   QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1, .unchanged = 0, .left = {},
-                                                  .legacy = {}}),
+                                                  .legacy = {}, .stranded = {}}),
            std::string());
   QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
 }

@@ -189,7 +189,7 @@ void TfmMain::btnConvertClick() {
     return;
   }
   Announce(RunEndNotice(*outcome));
-  if (!outcome->left.empty() || !outcome->legacy.empty()) {
+  if (!outcome->left.empty() || !outcome->legacy.empty() || !outcome->stranded.empty()) {
     const unsigned icon =
         outcome->left.empty() ? widgets::kMbIconInformation : widgets::kMbIconWarning;
     widgets::Dialogs().MessageBox(this, LeftNamesReport(*outcome), widgets::Application->Title(),

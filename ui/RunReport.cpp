@@ -76,5 +76,18 @@ std::string LeftNamesReport(const conversion::RunOutcome& outcome) {
     }
     if (legacy > shown) report += "\r\nand " + std::to_string(legacy - shown) + " more";
   }
+  const int stranded = static_cast<int>(outcome.stranded.size());
+  if (stranded > 0) {
+    if (!report.empty()) report += "\r\n\r\n";
+    report += std::to_string(stranded) +
+              (stranded == 1 ? " file was left by a stopped run under a private name, with "
+                               "no other name here; give it the name it should have:"
+                             : " files were left by a stopped run under private names, with "
+                               "no other name here; give each the name it should have:") +
+              "\r\n";
+    const int shown = std::min(stranded, kReportedNamesShown);
+    for (int i = 0; i < shown; ++i) report += "\r\n" + widgets::ShownName(outcome.stranded[i]);
+    if (stranded > shown) report += "\r\nand " + std::to_string(stranded - shown) + " more";
+  }
   return report;
 }

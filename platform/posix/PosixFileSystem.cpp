@@ -81,7 +81,10 @@ int OpenForReading(std::string_view folder_text) {
 
 // Calls visit with each entry of the folder open on folder_fd, which it
 // closes, whatever happens; reading ends at the first error, as readdir's does.
-void ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit) {
+// Visits every entry of the folder open on folder_fd; saw_aside tells whether
+// one is a private name a stopped rename left (IsAsideName).
+void ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit,
+                bool& saw_aside) {
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
@@ -94,6 +97,7 @@ void ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit
       kind = own.st_mode;
     }
     const std::uint32_t hidden = name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
+    if (hidden != 0 && IsAsideName(name)) saw_aside = true;
     visit(name, hidden | KindAttributes(folder_fd, name, kind));
   });
 }
@@ -127,9 +131,18 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
   const int folder_fd = OpenForReading(folder_text);
   listed_folder_text_ = folder_text;
   listed_folder_ = IdentityOf(folder_fd);
+  listed_aside_name_ = false;
   if (folder_fd < 0) return false;
-  ReadFolder(folder_fd, visit);
+  ReadFolder(folder_fd, visit, listed_aside_name_);
   return true;
+}
+
+std::vector<std::string> PosixFileSystem::SettleLeftovers(const std::string& folder_text) {
+  // The listing the window shows tells whether there is any such name there.
+  if (folder_text == listed_folder_text_ && !listed_aside_name_) return {};
+  const int folder = FolderFor(folder_text);
+  if (folder == -1) return {};
+  return SettleAsideNames(folder, true);
 }
 
 bool PosixFileSystem::NamesExistingFile(const std::string& path) {
@@ -199,8 +212,10 @@ std::vector<std::string> PosixFileSystem::ListFolders(const std::string& folder_
                                                       bool with_hidden) {
   const int folder_fd = OpenForReading(folder_text);
   if (folder_fd < 0) return {};
-  return FoldersInOrder(*this, with_hidden,
-                        [&](const EntryVisitor& visit) { ReadFolder(folder_fd, visit); });
+  bool saw_aside = false;  // the picker's listing settles nothing
+  return FoldersInOrder(*this, with_hidden, [&](const EntryVisitor& visit) {
+    ReadFolder(folder_fd, visit, saw_aside);
+  });
 }
 
 int PosixFileSystem::FolderFor(std::string_view folder_text) {

@@ -31,6 +31,7 @@ class PosixFileSystem final : public conversion::FileSystem, public Folders {
   // A listed folder text is worked in only while it names the folder listed.
   bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
+  std::vector<std::string> SettleLeftovers(const std::string& folder_text) override;
   // Any bytes but '/' and NUL, as a Linux name is.
   bool IsBareName(std::string_view name) override;
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
@@ -70,6 +71,7 @@ class PosixFileSystem final : public conversion::FileSystem, public Folders {
   long held_name_max_ = -1;                // held_folder_'s longest name, asked once; -1 unknown
   std::string listed_folder_text_;         // the folder text of the last listing
   std::optional<FolderId> listed_folder_;  // what it named then; none if it could not be read
+  bool listed_aside_name_ = false;  // whether it held a name a stopped rename left
 };
 
 }  // namespace platform

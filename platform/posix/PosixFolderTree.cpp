@@ -120,6 +120,7 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
     closedir(dir);
     return {ReadFailure::kRefused, "another run is converting it"};
   }
+  read_aside_name_ = false;
   int error = 0;
   for (;;) {
     errno = 0;
@@ -139,6 +140,7 @@ ReadResult PosixFolderTree::ReadFolder(const std::string& folder_text, bool foll
       if (fstatat(folder, name, &entry_stat, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
       kind = KindOfMode(entry_stat.st_mode);
     }
+    if (name[0] == '.' && IsAsideName(name)) read_aside_name_ = true;
     visit(name, kind, name[0] == '.');
   }
   if (error != 0) {
@@ -218,6 +220,14 @@ conversion::LinkTarget PosixFolderTree::FollowLink(const std::string& path) {
   if (!S_ISDIR(target.st_mode)) return {};
   return {false, conversion::EntryIdentity{static_cast<std::uint64_t>(target.st_dev),
                                             static_cast<std::uint64_t>(target.st_ino)}};
+}
+
+std::vector<std::string> PosixFolderTree::SettleLeftovers(const std::string& folder_text,
+                                                          bool apply) {
+  if (!read_aside_name_) return {};
+  const HeldFolder* held = Held(folder_text);
+  if (held == nullptr) return {};
+  return SettleAsideNames(dirfd(held->dir), apply);
 }
 
 std::optional<conversion::EntryIdentity> PosixFolderTree::IdentityOf(const std::string& path) {

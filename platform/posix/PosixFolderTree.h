@@ -30,6 +30,7 @@ class PosixFolderTree final : public conversion::FolderTree {
                                               conversion::ReadResult& why) override;
   conversion::LinkTarget FollowLink(const std::string& path) override;
   std::optional<conversion::EntryIdentity> IdentityOf(const std::string& path) override;
+  std::vector<std::string> SettleLeftovers(const std::string& folder_text, bool apply) override;
   // Through RenameNoReplace, as PosixFileSystem renames.
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
   void Leave(const std::string& folder_text) override;
@@ -61,6 +62,9 @@ class PosixFolderTree final : public conversion::FolderTree {
   // as the walk goes.
   std::vector<HeldFolder> held_;
   std::unordered_map<std::uint64_t, long> name_max_;  // by device
+  // Whether the folder ReadFolder read last holds a name RenameNoReplace
+  // gives a file for an instant, which a stopped run may have left.
+  bool read_aside_name_ = false;
   // Whether a file system keeps an entry's number (IdentityOf), by device.
   std::unordered_map<std::uint64_t, bool> keeps_identities_;
 };

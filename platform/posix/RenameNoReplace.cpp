@@ -45,6 +45,7 @@
 //    unlinked.
 #include "RenameNoReplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <stdio.h>
@@ -53,11 +54,16 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
 
 namespace platform {
 
@@ -165,6 +171,8 @@ bool FitsFolder(const char* source, int target_folder, const char* target, long 
   return length <= static_cast<std::size_t>(limit);
 }
 
+constexpr std::string_view kAsidePrefix = ".zamblix-aside-";
+
 // A free name, private to this run, in the folder that holds name: hidden,
 // and unlike any name another program makes.
 std::optional<std::string> AsideName(int folder, const char* name) {
@@ -172,8 +180,8 @@ std::optional<std::string> AsideName(int folder, const char* name) {
   const char* last = std::strrchr(name, '/');
   const std::string folder_part = last == nullptr ? "" : std::string(name, last - name + 1);
   for (int tries = 0; tries < 100; ++tries) {
-    std::string aside =
-        folder_part + ".zamblix-aside-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    std::string aside = folder_part + std::string(kAsidePrefix) + std::to_string(getpid()) + "-" +
+                        std::to_string(count++);
     if (FileAt(folder, aside.c_str())) continue;
     if (errno == ENOENT) return aside;
     return std::nullopt;
@@ -317,6 +325,58 @@ bool RefusesLinks(int error, const FileId& source) {
 }
 
 }  // namespace
+
+bool IsAsideName(std::string_view name) {
+  if (!name.starts_with(kAsidePrefix)) return false;
+  name.remove_prefix(kAsidePrefix.size());
+  const std::size_t dash = name.find('-');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string_view::npos && digits(name.substr(0, dash)) &&
+         digits(name.substr(dash + 1));
+}
+
+std::vector<std::string> SettleAsideNames(int folder, bool apply) {
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return {};
+  DIR* const dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return {};
+  }
+  // The private names first, then, where one's file has other links, the
+  // names of the folder that may be it (readdir tells inode numbers, which
+  // are then asked again of the name itself).
+  std::vector<std::pair<std::string, FileId>> asides;
+  std::unordered_set<ino_t> linked;
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsAsideName(entry->d_name)) continue;
+    const std::optional<FileId> file = FileAt(folder, entry->d_name, true);
+    if (!file) continue;  // gone meanwhile
+    asides.emplace_back(entry->d_name, *file);
+    if (S_ISREG(file->mode) && file->links >= 2) linked.insert(file->inode);
+  }
+  std::unordered_set<ino_t> named;
+  if (!linked.empty()) {
+    rewinddir(dir);
+    while (const dirent* entry = readdir(dir)) {
+      if (!linked.contains(entry->d_ino) || IsAsideName(entry->d_name)) continue;
+      const std::optional<FileId> file = FileAt(folder, entry->d_name);
+      if (file && S_ISREG(file->mode) && linked.contains(file->inode)) named.insert(file->inode);
+    }
+  }
+  closedir(dir);
+  // A file also under a name of its own in the folder loses nothing when its
+  // private name goes; one with no other name here keeps it, to be told of.
+  std::vector<std::string> left;
+  for (const auto& [aside, file] : asides) {
+    const bool named_too = named.contains(file.inode);
+    if (!named_too || (apply && !Unlink(folder, aside.c_str()))) left.push_back(aside);
+  }
+  return left;
+}
 
 bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
                      long name_max) {

@@ -22,6 +22,8 @@ class Win32FolderTree final : public conversion::FolderTree {
                                               conversion::ReadResult& why) override;
   conversion::LinkTarget FollowLink(const std::string& path) override;
   std::optional<conversion::EntryIdentity> IdentityOf(const std::string& path) override;
+  // Windows renames never replace and leave no private name behind.
+  std::vector<std::string> SettleLeftovers(const std::string&, bool) override { return {}; }
   // MoveFileW by paths, as Win32FileSystem renames; no folder is held.
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override {
     return files_.Rename(from, to);

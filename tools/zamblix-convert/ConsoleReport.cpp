@@ -120,6 +120,11 @@ void ConsoleReport::Noted(const std::string& path, TreeNote note,
     case TreeNote::kLinkAbove:
       Error("not followed " + Shown(path) + ": a symbolic link to a folder above it (a loop)");
       break;
+    case TreeNote::kStranded:
+      Error("found " + Shown(path) +
+            ": a file a stopped run left under this private name, with no other name here;"
+            " give it the name it should have");
+      break;
   }
 }
 
@@ -170,6 +175,9 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   if (counts.legacy > 0) {
     line += ", " + std::to_string(counts.legacy) + " of those that stay " +
             (counts.legacy == 1 ? "looks" : "look") + " legacy";
+  }
+  if (counts.stranded > 0) {
+    line += ", " + Count(counts.stranded, "file", "files") + " under a name a stopped run left";
   }
   if (counts.unread_folders > 0) {
     line += ", " + Count(counts.unread_folders, "folder", "folders") + " not read";

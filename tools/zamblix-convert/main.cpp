@@ -210,7 +210,8 @@ int Convert(const Options& options, const conversion::NameRule& name_rule,
   const conversion::TreeCounts& counts = conversion.Counts();
   const bool log_synced = !options.log || LogSynced(log, *options.log, tree);
   report.Summary(counts, false, 0);
-  const bool all_done = log_synced && counts.Left() == 0 && counts.legacy == 0 && counts.unread_folders == 0 &&
+  const bool all_done = log_synced && counts.Left() == 0 && counts.legacy == 0 &&
+                        counts.unread_folders == 0 && counts.stranded == 0 &&
                         !counts.stopped;
   return all_done ? kAllChanged : kSomeLeft;
 }
