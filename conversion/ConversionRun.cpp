@@ -170,9 +170,10 @@ std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_syst
   window.SetProgressPosition(0);
 
   window.ClearFiles();
-  window.FillFiles(ListFiles(file_system, folder_text));
+  window.FillFiles(ListFiles(file_system, folder_text, &outcome.read_whole));
   // A run that left names ends with the report of them, and its sound.
-  if (outcome.left.empty() && outcome.legacy.empty() && outcome.stranded.empty()) {
+  if (outcome.left.empty() && outcome.legacy.empty() && outcome.stranded.empty() &&
+      outcome.read_whole) {
     window.PlayInformationSound();
   }
   return outcome;

@@ -35,6 +35,10 @@ struct RunOutcome {
   std::vector<LegacyName> legacy;
   // Files a stopped run left under a private name alone, found in the folder.
   std::vector<std::string> stranded;
+  // Reading the folder again after the run broke off partway: files beyond
+  // that point were neither listed nor, if the first listing broke off too,
+  // converted.
+  bool read_whole = true;
 };
 
 // Renames each file the window lists to the name name_rule gives it, stepping the

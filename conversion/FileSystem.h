@@ -41,6 +41,13 @@ enum Attribute : std::uint32_t {
   kDirectory = 0x10,
 };
 
+// How far a listing got.
+enum class Enumeration {
+  kWhole,     // every entry was visited
+  kNone,      // the pattern could not be searched: nothing was visited
+  kBrokeOff,  // reading failed partway: the entries visited are some of them
+};
+
 class FileSystem {
  public:
   using EntryVisitor = std::function<void(std::string_view name, std::uint32_t attributes)>;
@@ -49,8 +56,8 @@ class FileSystem {
 
   // Calls visit once per directory entry matching pattern ("<folder>*.*"),
   // with its bare name and at least its hidden, system, volume-label and
-  // directory bits. Returns false when the pattern cannot be searched.
-  virtual bool Enumerate(const std::string& pattern, const EntryVisitor& visit) = 0;
+  // directory bits, and says how far it got.
+  virtual Enumeration Enumerate(const std::string& pattern, const EntryVisitor& visit) = 0;
 
   // True when path names an existing entry whose directory bit is clear.
   virtual bool NamesExistingFile(const std::string& path) = 0;

@@ -146,7 +146,7 @@ void SortFrom(ItemIterator begin, ItemIterator end, std::size_t depth, const Byt
 
 }  // namespace
 
-EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
+EntryList ListFiles(FileSystem& file_system, const std::string& folder_text, bool* read_whole) {
   std::pmr::memory_resource& memory = file_system.ListingMemory();
   ByteBlocks kept(memory);  // each file's key tail, then its name
   std::pmr::vector<SortItem> items(&memory);
@@ -158,36 +158,38 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text) {
     item.SetHead(HeadOf(key));
     item.tail = blocks.KeepTwo(TailOf(key), name);
   };
-  file_system.Enumerate(folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
-    if ((attributes & kNotListed) != 0) return;
-    // A name that is not one bare name would lead a path out of the folder.
-    if (!file_system.IsBareName(name)) return;
-    SortItem& item = items.emplace_back();
-    key.clear();
-    if (quick && file_system.AppendQuickSortKey(name, key)) {
-      keep(kept, item, name);
-      return;
-    }
-    if (!quick) {
-      file_system.AppendSortKey(name, key);
-      keep(kept, item, name);
-      return;
-    }
-    quick = false;
-    ByteBlocks rekept(memory);
-    items.pop_back();
-    for (SortItem& earlier : items) {
-      key.clear();
-      const std::string_view earlier_name = kept.At(kept.Next(earlier.tail));
-      file_system.AppendSortKey(earlier_name, key);
-      keep(rekept, earlier, earlier_name);
-    }
-    kept = std::move(rekept);
-    SortItem& current = items.emplace_back();
-    key.clear();
-    file_system.AppendSortKey(name, key);
-    keep(kept, current, name);
-  });
+  const Enumeration read = file_system.Enumerate(
+      folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
+        if ((attributes & kNotListed) != 0) return;
+        // A name that is not one bare name would lead a path out of the folder.
+        if (!file_system.IsBareName(name)) return;
+        SortItem& item = items.emplace_back();
+        key.clear();
+        if (quick && file_system.AppendQuickSortKey(name, key)) {
+          keep(kept, item, name);
+          return;
+        }
+        if (!quick) {
+          file_system.AppendSortKey(name, key);
+          keep(kept, item, name);
+          return;
+        }
+        quick = false;
+        ByteBlocks rekept(memory);
+        items.pop_back();
+        for (SortItem& earlier : items) {
+          key.clear();
+          const std::string_view earlier_name = kept.At(kept.Next(earlier.tail));
+          file_system.AppendSortKey(earlier_name, key);
+          keep(rekept, earlier, earlier_name);
+        }
+        kept = std::move(rekept);
+        SortItem& current = items.emplace_back();
+        key.clear();
+        file_system.AppendSortKey(name, key);
+        keep(kept, current, name);
+      });
+  if (read_whole != nullptr) *read_whole = read != Enumeration::kBrokeOff;
 
   SortFrom(items.begin(), items.end(), 0, kept);
   std::pmr::vector<Position> lines(&memory);

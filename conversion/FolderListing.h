@@ -16,6 +16,8 @@ inline constexpr char kNoFilesEntry[] = "none";
 // directory entries and any name that is not one bare name; sorted by the
 // locale's case-blind order, then by bytes among names that order calls equal;
 // each name once.
-EntryList ListFiles(FileSystem& file_system, const std::string& folder_text);
+// read_whole, when given, is told whether the folder was read to its end.
+EntryList ListFiles(FileSystem& file_system, const std::string& folder_text,
+                    bool* read_whole = nullptr);
 
 }  // namespace conversion

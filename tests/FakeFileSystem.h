@@ -25,17 +25,19 @@ class FakeFileSystem final : public FileSystem {
     entries_.push_back({std::move(path), attributes});
   }
 
-  bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override {
+  Enumeration Enumerate(const std::string& pattern, const EntryVisitor& visit) override {
     patterns.push_back(pattern);
     const std::string folder = pattern.substr(0, pattern.size() - 3);
-    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) return false;
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+      return Enumeration::kNone;
+    }
     for (const Entry& entry : entries_) {
       const std::string& path = entry.path;
       if (path.size() <= folder.size() || !path.starts_with(folder)) continue;
       const std::string name = path.substr(folder.size());
       if (name.find('/') == std::string::npos) visit(name, entry.attributes);
     }
-    return true;
+    return Enumeration::kWhole;
   }
 
   bool NamesExistingFile(const std::string& path) override {

@@ -599,6 +599,15 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1, .unchanged = 0, .left = {},
                                                   .legacy = {}, .stranded = {}}),
            std::string());
+  // A folder read only in part says so, files or not.
+  QCOMPARE(LeftNamesReport(conversion::RunOutcome{.renamed = 1,
+                                                  .unchanged = 0,
+                                                  .left = {},
+                                                  .legacy = {},
+                                                  .stranded = {},
+                                                  .read_whole = false}),
+           std::string("The folder could not be read to its end: files beyond that point are "
+                       "not listed, and may not have been converted."));
   QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
 }
 

@@ -27,6 +27,7 @@
 #include "SystemFileSystem.h"
 #include "AnsiCodePage.h"
 #include "ConversionRun.h"
+#include "FolderListing.h"
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 #include "RecordingWindow.h"
@@ -54,6 +55,8 @@ struct Faults {
   // renameat2 refuses the flag before it sees a taken target, as when
   // another machine made that name
   bool target_unseen = false;
+  int listing_interruptions = 0;    // so many getdents64 calls fail with EINTR first
+  bool listing_breaks_off = false;  // each listing's second batch fails with EIO
 };
 Faults faults;
 
@@ -149,6 +152,16 @@ extern "C" int linkat(int old_folder, const char* old_path, int new_folder, cons
     SaveOnto(old_folder, old_path);
   }
   return result;
+}
+
+extern "C" ssize_t getdents64(int folder, void* buffer, size_t length) noexcept {
+  static std::atomic<int> batches{0};
+  if (faults.listing_interruptions > 0) {
+    --faults.listing_interruptions;
+    return Fail(EINTR);
+  }
+  if (faults.listing_breaks_off && ++batches % 2 == 0) return Fail(EIO);
+  return syscall(SYS_getdents64, folder, buffer, length);
 }
 
 extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
@@ -371,6 +384,33 @@ TEST_F(PosixFaultTest, FolderSwappedForALinkAfterBrowseIsNotConverted) {
   EXPECT_EQ(TempFolder::NamesWithInodesIn(folder_.Path("chosen-before")), chosen_before);
   EXPECT_EQ(std::set<std::string>(window_.entries.begin(), window_.entries.end()),
             (std::set<std::string>{"\x80", "\x81", "only here"}));
+}
+
+// A listing the file system breaks off partway says so, in the list's
+// notice and in the run's report; one a signal interrupts reads on.
+TEST_F(PosixFaultTest, AListingThatBreaksOffSaysSoAndAnInterruptedOneReadsOn) {
+  // More names than one batch of the kernel's records holds (some 8,000).
+  constexpr std::size_t kFiles = 12000;
+  const int descriptor = open(folder_.Text().c_str(), O_RDONLY | O_DIRECTORY);
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    close(openat(descriptor, std::to_string(i).c_str(), O_CREAT | O_WRONLY, 0644));
+  }
+  close(descriptor);
+  bool read_whole = false;
+  faults.listing_interruptions = 3;
+  EXPECT_EQ(conversion::ListFiles(files_, folder_.Text(), &read_whole).size(), kFiles);
+  EXPECT_TRUE(read_whole);
+
+  faults.listing_breaks_off = true;
+  const std::size_t listed = conversion::ListFiles(files_, folder_.Text(), &read_whole).size();
+  EXPECT_FALSE(read_whole);
+  EXPECT_GT(listed, 0u);
+  EXPECT_LT(listed, kFiles);
+  window_.Browse(files_, folder_.Text());
+  const std::optional<conversion::RunOutcome> outcome =
+      RunConversion(window_, files_, legacy_letter_rule);
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->read_whole);
 }
 
 TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {

@@ -120,9 +120,10 @@ TEST_F(PosixFileSystemTest, ReportsWindowsAttributes) {
   symlink("nowhere", folder_.Path("dangling").c_str());
   mkfifo(folder_.Path("fifo").c_str(), 0644);
   std::map<std::string, std::uint32_t> seen;
-  ASSERT_TRUE(files().Enumerate(
-      folder_.Text() + "*.*",
-      [&](std::string_view name, std::uint32_t attributes) { seen.emplace(name, attributes); }));
+  const auto note = [&](std::string_view name, std::uint32_t attributes) {
+    seen.emplace(name, attributes);
+  };
+  ASSERT_EQ(files().Enumerate(folder_.Text() + "*.*", note), conversion::Enumeration::kWhole);
   using namespace conversion;
   EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{{".", kDirectory | kHidden},
                                                         {"..", kDirectory | kHidden},
@@ -141,7 +142,8 @@ TEST_F(PosixFileSystemTest, FolderThatCannotBeListedShowsThePlaceholder) {
   EXPECT_EQ(ListFiles(files(), folder_.Text() + "missing/"), Strings{"none"});
   folder_.AddFile("file");
   EXPECT_EQ(ListFiles(files(), folder_.Text() + "file/"), Strings{"none"});
-  EXPECT_FALSE(files().Enumerate(folder_.Text() + "*.txt", [](auto, auto) {}));
+  EXPECT_EQ(files().Enumerate(folder_.Text() + "*.txt", [](auto, auto) {}),
+            conversion::Enumeration::kNone);
 }
 
 TEST_F(PosixFileSystemTest, EmptyFolderTextListsTheCurrentDirectory) {

@@ -167,13 +167,15 @@ void TfmMain::btnBrowseClick() {
   }
   edtFolder.SetText(folder_text);
   mmFiles.ClearLines();
-  mmFiles.SetLines(ListFiles(folder_text));
+  bool read_whole = true;
+  mmFiles.SetLines(ListFiles(folder_text, read_whole));
   btnConvert.SetFocus();
   // An empty folder text lists the current folder: the notice names it.
   const std::string listed =
       folder_text.empty() ? platform::CurrentFolderText().value_or(std::string()) : folder_text;
   Announce((listed.empty() ? std::string("The current folder") : "Folder " + listed) + ", " +
-           ListedFiles(folder_text));
+           ListedFiles(folder_text) +
+           (read_whole ? "" : "; it could not be read to its end, so some files are not listed"));
 }
 
 void TfmMain::btnConvertClick() {
@@ -189,7 +191,8 @@ void TfmMain::btnConvertClick() {
     return;
   }
   Announce(RunEndNotice(*outcome));
-  if (!outcome->left.empty() || !outcome->legacy.empty() || !outcome->stranded.empty()) {
+  if (!outcome->left.empty() || !outcome->legacy.empty() || !outcome->stranded.empty() ||
+      !outcome->read_whole) {
     const unsigned icon =
         outcome->left.empty() ? widgets::kMbIconInformation : widgets::kMbIconWarning;
     widgets::Dialogs().MessageBox(this, LeftNamesReport(*outcome), widgets::Application->Title(),
@@ -206,6 +209,6 @@ std::string TfmMain::ListedFiles(const std::string& folder_text) {
   return LinesListed(mmFiles.LineCount());
 }
 
-conversion::EntryList TfmMain::ListFiles(const std::string& folder_text) {
-  return conversion::ListFiles(file_system_, folder_text);
+conversion::EntryList TfmMain::ListFiles(const std::string& folder_text, bool& read_whole) {
+  return conversion::ListFiles(file_system_, folder_text, &read_whole);
 }

@@ -45,7 +45,9 @@ class TfmMain final : public widgets::TForm {
   class ConversionWindow;
 
   void ApplyLayout();
-  conversion::EntryList ListFiles(const std::string& folder_text);
+  // The plain files of folder_text, in the order the list shows them;
+  // read_whole is told whether the folder was read to its end.
+  conversion::EntryList ListFiles(const std::string& folder_text, bool& read_whole);
   // What a screen reader hears of the list just filled from folder_text:
   // how many lines, or that the folder has no files.
   std::string ListedFiles(const std::string& folder_text);

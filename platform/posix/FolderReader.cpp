@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,6 +26,16 @@ constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
 // Batches read ahead at most: enough for the reader never to wait on the
 // caller in a steady run, little enough to stay in the caches.
 constexpr std::size_t kBatchesAhead = 4;
+
+// Reads a batch of records into buffer: its size, 0 at the folder's end, or
+// the error negated.
+long ReadBatch(int folder_fd, char* buffer) {
+  long size;
+  do {
+    size = getdents64(folder_fd, buffer, kBatchBytes);
+  } while (size < 0 && errno == EINTR);
+  return size < 0 ? -errno : size;
+}
 
 // Hands each record of a batch of size bytes to each.
 void HandleBatch(const char* batch, std::size_t size, const EntryHandler& each) {
@@ -75,7 +86,7 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // The next batch, waited for: its bytes and size, the size 0 at the end of
-  // the folder and negative after an error.
+  // the folder and the error negated after one.
   std::pair<char*, long> Next() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !filled_.empty(); });
@@ -104,7 +115,7 @@ class ReadAhead {
         buffer = free_.back();
         free_.pop_back();
       }
-      const long size = getdents64(folder_fd_, buffer, kBatchBytes);
+      const long size = ReadBatch(folder_fd_, buffer);
       {
         const std::lock_guard lock(mutex_);
         filled_.emplace_back(buffer, size);
@@ -125,20 +136,25 @@ class ReadAhead {
 
 }  // namespace
 
-void ReadEntries(int folder_fd, const EntryHandler& each) {
+int ReadEntries(int folder_fd, const EntryHandler& each) {
   const Buffers buffers;
-  // Reads up to count batches on this thread; false at the folder's end.
+  int error = 0;
+  // Reads up to count batches on this thread; false at the folder's end or
+  // an error.
   const auto read_here = [&](int count) {
     for (int i = 0; i < count; ++i) {
-      const long size = getdents64(folder_fd, buffers[0], kBatchBytes);
-      if (size <= 0) return false;
+      const long size = ReadBatch(folder_fd, buffers[0]);
+      if (size <= 0) {
+        error = static_cast<int>(-size);
+        return false;
+      }
       HandleBatch(buffers[0], static_cast<std::size_t>(size), each);
     }
     return true;
   };
   // The first two batches here: most folders end within the first, and need
   // no thread, nor more system calls than the C library's readdir makes.
-  if (!read_here(2)) return;
+  if (!read_here(2)) return error;
   std::optional<ReadAhead> ahead;
   try {
     ahead.emplace(folder_fd, buffers);
@@ -146,11 +162,11 @@ void ReadEntries(int folder_fd, const EntryHandler& each) {
     // No thread to be had: the rest is read here too.
     while (read_here(1)) {
     }
-    return;
+    return error;
   }
   for (;;) {
     const auto [bytes, size] = ahead->Next();
-    if (size <= 0) return;
+    if (size <= 0) return static_cast<int>(-size);
     HandleBatch(bytes, static_cast<std::size_t>(size), each);
     ahead->Return(bytes);
   }

@@ -13,7 +13,8 @@ using EntryHandler = std::function<void(const char* name, unsigned char kind)>;
 // Calls each with every entry of the folder open on folder_fd, in the order
 // the kernel reports them, all on the calling thread. A folder of a few
 // thousand entries is read on this thread alone. The descriptor stays open;
-// reading stops at the first error.
-void ReadEntries(int folder_fd, const EntryHandler& each);
+// reading stops at the first error (a signal's interruption is no error).
+// Returns 0, or the error reading stopped at.
+int ReadEntries(int folder_fd, const EntryHandler& each);
 
 }  // namespace platform

@@ -80,16 +80,16 @@ int OpenForReading(std::string_view folder_text) {
 }
 
 // Calls visit with each entry of the folder open on folder_fd, which it
-// closes, whatever happens; reading ends at the first error, as readdir's does.
-// Visits every entry of the folder open on folder_fd; saw_aside tells whether
-// one is a private name a stopped rename left (IsAsideName).
-void ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit,
+// closes, whatever happens; reading ends at the first error, as readdir's
+// does. saw_aside tells whether an entry is a private name a stopped rename
+// left (IsAsideName). False when reading broke off.
+bool ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit,
                 bool& saw_aside) {
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } const closer{folder_fd};
-  ReadEntries(folder_fd, [&](const char* name, unsigned char dirent_type) {
+  return ReadEntries(folder_fd, [&](const char* name, unsigned char dirent_type) {
     mode_t kind = KindOf(dirent_type);
     if (kind == 0) {
       struct stat own;
@@ -99,7 +99,7 @@ void ReadFolder(int folder_fd, const conversion::FileSystem::EntryVisitor& visit
     const std::uint32_t hidden = name[0] == '.' ? std::uint32_t{Attribute::kHidden} : 0;
     if (hidden != 0 && IsAsideName(name)) saw_aside = true;
     visit(name, hidden | KindAttributes(folder_fd, name, kind));
-  });
+  }) == 0;
 }
 
 }  // namespace
@@ -120,10 +120,12 @@ PosixFileSystem::~PosixFileSystem() {
   ucol_close(collator_);
 }
 
-bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& visit) {
-  if (!pattern.ends_with(kAllFiles)) return false;
+conversion::Enumeration PosixFileSystem::Enumerate(const std::string& pattern,
+                                                   const EntryVisitor& visit) {
+  using conversion::Enumeration;
+  if (!pattern.ends_with(kAllFiles)) return Enumeration::kNone;
   const std::string_view folder_text(pattern.data(), pattern.size() - kAllFiles.size());
-  if (!folder_text.empty() && !folder_text.ends_with('/')) return false;
+  if (!folder_text.empty() && !folder_text.ends_with('/')) return Enumeration::kNone;
 
   // A listing ends whatever work went on in the held folder: let it go, so
   // that nothing keeps an idle folder busy, and a removable disk can be ejected.
@@ -132,9 +134,9 @@ bool PosixFileSystem::Enumerate(const std::string& pattern, const EntryVisitor& 
   listed_folder_text_ = folder_text;
   listed_folder_ = IdentityOf(folder_fd);
   listed_aside_name_ = false;
-  if (folder_fd < 0) return false;
-  ReadFolder(folder_fd, visit, listed_aside_name_);
-  return true;
+  if (folder_fd < 0) return Enumeration::kNone;
+  return ReadFolder(folder_fd, visit, listed_aside_name_) ? Enumeration::kWhole
+                                                          : Enumeration::kBrokeOff;
 }
 
 std::vector<std::string> PosixFileSystem::SettleLeftovers(const std::string& folder_text) {

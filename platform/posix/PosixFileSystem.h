@@ -29,7 +29,8 @@ class PosixFileSystem final : public conversion::FileSystem, public Folders {
   // folder, held open from the first lookup until the next listing: a run
   // walks the path once, and keeps to its folder even if it is moved meanwhile.
   // A listed folder text is worked in only while it names the folder listed.
-  bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
+  conversion::Enumeration Enumerate(const std::string& pattern,
+                                    const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
   std::vector<std::string> SettleLeftovers(const std::string& folder_text) override;
   // Any bytes but '/' and NUL, as a Linux name is.

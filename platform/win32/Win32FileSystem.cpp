@@ -62,20 +62,23 @@ conversion::RenameResult RenameFailedWith(DWORD error) {
 
 }  // namespace
 
-bool Win32FileSystem::Enumerate(const std::string& pattern, const EntryVisitor& visit) {
+conversion::Enumeration Win32FileSystem::Enumerate(const std::string& pattern,
+                                                   const EntryVisitor& visit) {
+  using conversion::Enumeration;
   std::optional<std::wstring> wide_pattern = ToWidePath(pattern);
-  if (!wide_pattern) return false;
+  if (!wide_pattern) return Enumeration::kNone;
   // "*.*" matches every name, dotted or not, as "*" does; a path taken as it
   // stands may skip the system's reading of it, so ask for "*".
   if (wide_pattern->ends_with(L"\\*.*")) wide_pattern->resize(wide_pattern->size() - 2);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(wide_pattern->c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  if (search == INVALID_HANDLE_VALUE) return Enumeration::kNone;
   do {
     visit(ToAnsiShown(found.cFileName), found.dwFileAttributes);
   } while (FindNextFileW(search, &found));
+  const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
-  return true;
+  return whole ? Enumeration::kWhole : Enumeration::kBrokeOff;
 }
 
 bool Win32FileSystem::NamesExistingFile(const std::string& path) {

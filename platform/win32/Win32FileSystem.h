@@ -13,7 +13,8 @@ class Win32FileSystem final : public conversion::FileSystem, public Folders {
  public:
   // A name without an exact form in the code page is reported with '?' for
   // each character it lacks; such a name names no file here.
-  bool Enumerate(const std::string& pattern, const EntryVisitor& visit) override;
+  conversion::Enumeration Enumerate(const std::string& pattern,
+                                    const EntryVisitor& visit) override;
   bool NamesExistingFile(const std::string& path) override;
   // Walks double-byte characters whole, so a trail byte '\' is no separator.
   bool IsBareName(std::string_view name) override;
