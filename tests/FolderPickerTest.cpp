@@ -1,8 +1,10 @@
 // The Linux folder picker, driven by its keys through the main window's Browse
 // under Qt's offscreen platform, over real folders with legacy and UTF-8 names.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -111,6 +113,7 @@ class FolderPickerTest : public QObject {
   void legacyNamesAreItalicWithTheirBytes_data();
   void legacyNamesAreItalicWithTheirBytes();
   void emptyFolderTextOpensAtHomeAndASessionWritesNothing();
+  void messageBoxCopiesAllItsTextWithCtrlC();
 
  private:
   // Clicks Browse with the folder text set to start, runs steps on the picker
@@ -491,6 +494,28 @@ void FolderPickerTest::emptyFolderTextOpensAtHomeAndASessionWritesNothing() {
   QCOMPARE(form_->edtFolder.Text(), home.Path("Документи/"));
   QCOMPARE(Contents(Bare(home)), std::vector<std::string>{home.Path("Документи")});
   QCOMPARE(Contents(Bare(config)), std::vector<std::string>{});
+}
+
+// The system's message box, which shows a run's report: Ctrl+C copies all of
+// it, its caption first, as Windows' own boxes do.
+void FolderPickerTest::messageBoxCopiesAllItsTextWithCtrlC() {
+  QGuiApplication::clipboard()->clear();
+  QString copied;
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(window); found && found->isVisible()) box = found;
+    }
+    QVERIFY(box != nullptr);
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    copied = QGuiApplication::clipboard()->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  widgets::NativeDialogs().MessageBox(nullptr, "1 file could not be renamed:\r\n\r\nа.txt: gone",
+                                      "Zamblix", widgets::kMbOk | widgets::kMbIconInformation);
+  QCOMPARE(copied, QStringLiteral("Zamblix\n\n1 file could not be renamed:\n\nа.txt: gone"));
 }
 
 QTEST_MAIN(FolderPickerTest)

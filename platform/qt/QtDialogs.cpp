@@ -3,8 +3,11 @@
 #include <canberra.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QShortcut>
 
 #include "Dialogs.h"
 #include "FolderPicker.h"
@@ -64,6 +67,12 @@ class DesktopDialogs final : public SystemDialogs {
     box.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::NonModal);
     // A warning sounds as the system's own warning boxes do.
     if (box.icon() == QMessageBox::Warning) PlayThemeSound(ThemeSoundOf(type));
+    // Ctrl+C copies the whole box, its caption first, as it does on Windows:
+    // a report of names left can be kept or sent on.
+    const QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &message] {
+      QGuiApplication::clipboard()->setText(box.windowTitle() + QStringLiteral("\n\n") + message);
+    });
     QEventLoop until_dismissed;
     QObject::connect(&box, &QMessageBox::finished, &until_dismissed, &QEventLoop::quit);
     box.show();
