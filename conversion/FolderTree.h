@@ -31,6 +31,9 @@ struct EntryIdentity {
   // The mount it was reached through, where the system tells (0 elsewhere): a
   // bind mount shows another folder of the same file system, on the same device.
   std::uint64_t mount = 0;
+  // When it was made, in nanoseconds, where the system tells (0 elsewhere): a
+  // file system may give a new file the number of one just deleted.
+  std::uint64_t birth = 0;
   bool operator==(const EntryIdentity& other) const {
     return device == other.device && inode == other.inode;
   }

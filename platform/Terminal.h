@@ -44,7 +44,11 @@ bool IsFullPath(std::string_view path);
 // Opens the file at path, the program's bytes, as std::fopen does.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// Writes what file holds through to the disk (fsync); false when it cannot.
+// True when file is a file on a disk, not a pipe, terminal or device.
+bool IsDiskFile(std::FILE* file);
+
+// Writes what file, a file on a disk, holds through to the disk (fsync);
+// false when it cannot.
 bool SyncFile(std::FILE* file);
 
 // From now on, an interrupt or termination request (Ctrl+C, SIGTERM, closing

@@ -608,6 +608,26 @@ TEST_F(ConvertToolTest, NamesAStoppedRunLeftGoWhereTheFileHasItsOwnAndTheRestAre
   EXPECT_EQ(Contents(Path("Архив/.zamblix-aside-42-1")), "under a private name alone");
 }
 
+// A log goes on with a second run, and its undo puts back both; a log that
+// is no file on a disk (/dev/null, a pipe) is written as it is.
+TEST_F(ConvertToolTest, ALogGoesOnWithASecondRunAndUndoesBoth) {
+  AddFile(kContract + ".doc", "first");
+  const std::string log = work_.Path("run.log");
+  ASSERT_EQ(Run({"--apply", "--log", log, tree_.Text()}).status, 0);
+  AddFile(kLetter + ".txt", "second");
+  const Outcome second = Run({"--apply", "--log", log, tree_.Text()});
+  ASSERT_EQ(second.status, 0) << second.err;
+  const Outcome undo = Run({"--apply", "--undo", log});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_TRUE(undo.out.ends_with("2 names restored, 0 left\n")) << undo.out;
+  EXPECT_EQ(Contents(Path(kContract + ".doc")), "first");
+  EXPECT_EQ(Contents(Path(kLetter + ".txt")), "second");
+
+  const Outcome unlogged = Run({"--apply", "--log", "/dev/null", tree_.Text()});
+  EXPECT_EQ(unlogged.status, 0) << unlogged.err;
+  EXPECT_EQ(Contents(Path("Договор.doc")), "first");
+}
+
 // The log says which file each rename was of: where another file has the
 // new name by now (the tree made again, or a log of another tree), undo
 // leaves it and says so, and puts back the rest.
@@ -617,9 +637,10 @@ TEST_F(ConvertToolTest, UndoLeavesAFileThatIsNotTheOneTheLogRenamed) {
   const std::string log = work_.Path("run.log");
   ASSERT_EQ(Run({"--apply", "--log", log, tree_.Text()}).status, 0);
 
-  AddFile("new copy", "another");  // made while the renamed file still is
+  // Deleted, then made again: a file system may give the new file the old
+  // one's number.
   ASSERT_EQ(unlink(Path("Договор.doc").c_str()), 0);
-  ASSERT_EQ(rename(Path("new copy").c_str(), Path("Договор.doc").c_str()), 0);
+  AddFile("Договор.doc", "another");
   const Outcome undo = Run({"--apply", "--undo", log});
   EXPECT_EQ(undo.status, 1);
   EXPECT_EQ(undo.err, "zamblix-convert: left " + tree_.Text() + "Договор.doc → " + tree_.Text() +

@@ -232,24 +232,34 @@ std::vector<std::string> PosixFolderTree::SettleLeftovers(const std::string& fol
 
 std::optional<conversion::EntryIdentity> PosixFolderTree::IdentityOf(const std::string& path) {
   const Entry entry = EntryOf(path);
-  struct stat own;
-  if (fstatat(entry.folder, entry.name, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  const auto device = static_cast<std::uint64_t>(own.st_dev);
+  struct statx own;
+  if (statx(entry.folder, entry.name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &own) != 0) {
+    return std::nullopt;
+  }
+  const auto device = static_cast<std::uint64_t>(makedev(own.stx_dev_major, own.stx_dev_minor));
   const auto [known, added] = keeps_identities_.try_emplace(device, false);
   if (added) {
     // FAT and exFAT number an inode each time it is read in, FUSE file
-    // systems as they please: there the number says nothing tomorrow.
+    // systems as they please: there the number says nothing tomorrow. Asked
+    // of the entry itself, which may be a mount point.
     constexpr long kMsdos = 0x4D44, kExfat = 0x2011BAB0, kFuse = 0x65735546;
     struct statfs file_system;
-    const std::string folder_text = path.substr(0, NameStart(path));
-    const bool read = entry.folder != AT_FDCWD
-                          ? fstatfs(entry.folder, &file_system) == 0
-                          : statfs(folder_text.empty() ? "." : folder_text.c_str(), &file_system) == 0;
-    known->second = read && file_system.f_type != kMsdos && file_system.f_type != kExfat &&
+    const int own_fd = openat(entry.folder, entry.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool read = own_fd >= 0 && fstatfs(own_fd, &file_system) == 0;
+    if (own_fd >= 0) close(own_fd);
+    if (!read) {
+      keeps_identities_.erase(known);
+      return std::nullopt;
+    }
+    known->second = file_system.f_type != kMsdos && file_system.f_type != kExfat &&
                     file_system.f_type != kFuse;
   }
   if (!known->second) return std::nullopt;
-  return conversion::EntryIdentity{device, static_cast<std::uint64_t>(own.st_ino)};
+  const std::uint64_t birth =
+      (own.stx_mask & STATX_BTIME) != 0
+          ? static_cast<std::uint64_t>(own.stx_btime.tv_sec) * 1'000'000'000 + own.stx_btime.tv_nsec
+          : 0;
+  return conversion::EntryIdentity{device, own.stx_ino, 0, birth};
 }
 
 conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,

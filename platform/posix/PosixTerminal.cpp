@@ -2,6 +2,7 @@
 // they are, and stop requests are signals noted in a flag.
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,11 @@ bool IsFullPath(std::string_view path) { return path.starts_with('/'); }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
+}
+
+bool IsDiskFile(std::FILE* file) {
+  struct stat own;
+  return fstat(fileno(file), &own) == 0 && S_ISREG(own.st_mode);
 }
 
 bool SyncFile(std::FILE* file) {

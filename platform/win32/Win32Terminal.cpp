@@ -114,6 +114,11 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(wide->c_str(), WideOfUtf8(mode).c_str());
 }
 
+bool IsDiskFile(std::FILE* file) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
 bool SyncFile(std::FILE* file) {
   if (std::fflush(file) != 0) return false;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));

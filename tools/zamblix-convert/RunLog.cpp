@@ -1,6 +1,6 @@
 // RunLog and ReadLog. A log line is "OLD<TAB>NEW", each path's text escaped
-// (EscapedText), then "<TAB>DEVICE:NUMBER" where the file system keeps which
-// entry it is; "!OLD<TAB>NEW" takes back the last such line (a full path
+// (EscapedText), then "<TAB>DEVICE:NUMBER[:BIRTH]" where the file system
+// keeps which entry it is; "!OLD<TAB>NEW" takes back the last such line (a full path
 // never starts with '!'); lines starting with '#' say what the file is.
 #include "RunLog.h"
 
@@ -43,19 +43,25 @@ std::string Line(const char* mark, const std::string& from, const std::string& t
   line += Escaped(platform::NameText(to), backslash);
   if (identity) {
     line += '\t' + std::to_string(identity->device) + ':' + std::to_string(identity->inode);
+    if (identity->birth != 0) line += ':' + std::to_string(identity->birth);
   }
   line += '\n';
   return line;
 }
 
-// The identity "DEVICE:NUMBER" gives; nothing when it gives none.
+// The identity "DEVICE:NUMBER" or "DEVICE:NUMBER:BIRTH" gives; nothing when
+// it gives none.
 std::optional<conversion::EntryIdentity> IdentityOf(std::string_view text) {
   conversion::EntryIdentity identity;
   const char* const end = text.data() + text.size();
   const auto [colon, device_error] = std::from_chars(text.data(), end, identity.device);
   if (device_error != std::errc() || colon == end || *colon != ':') return std::nullopt;
   const auto [rest, inode_error] = std::from_chars(colon + 1, end, identity.inode);
-  if (inode_error != std::errc() || rest != end) return std::nullopt;
+  if (inode_error != std::errc()) return std::nullopt;
+  if (rest == end) return identity;
+  if (*rest != ':') return std::nullopt;
+  const auto [birth_end, birth_error] = std::from_chars(rest + 1, end, identity.birth);
+  if (birth_error != std::errc() || birth_end != end) return std::nullopt;
   return identity;
 }
 
@@ -65,21 +71,31 @@ RunLog::Opened RunLog::Open(const std::string& path, Backslash backslash) {
   backslash_ = backslash;
   // Read from the start, written at the end: an earlier log starts with
   // what every log starts with, and a file that does not is no log.
+  // A pipe, a terminal or a device (--log /dev/stdout) holds no earlier log,
+  // and is written to as it is, never read or synced.
+  // One that cannot be read (a pipe's write end) is opened to write alone.
   file_ = platform::OpenFile(path, "a+b");
+  const bool readable = file_ != nullptr;
+  if (!readable) file_ = platform::OpenFile(path, "ab");
   if (file_ == nullptr) return Opened::kCannotWrite;
+  on_disk_ = platform::IsDiskFile(file_);
   constexpr std::string_view kLogStart = "# zamblix-convert: ";
   char start[kLogStart.size()];
-  std::rewind(file_);
-  const std::size_t read = std::fread(start, 1, sizeof start, file_);
-  if (std::ferror(file_) != 0) return Opened::kCannotWrite;
+  std::size_t read = 0;
+  if (on_disk_ && readable) {
+    std::rewind(file_);
+    read = std::fread(start, 1, sizeof start, file_);
+    if (std::ferror(file_) != 0) return Opened::kCannotWrite;
+  } else if (on_disk_ && (std::fseek(file_, 0, SEEK_END) != 0 || std::ftell(file_) != 0)) {
+    return Opened::kNotALog;  // a file that holds something it cannot be read to check
+  }
   if (read > 0 && std::string_view(start, read) != kLogStart) return Opened::kNotALog;
-  const bool written =
-      std::fseek(file_, 0, SEEK_END) == 0 && std::fputs(Header(backslash).c_str(), file_) >= 0 &&
-      std::fflush(file_) == 0;
+  const bool written = (!on_disk_ || std::fseek(file_, 0, SEEK_END) == 0) &&
+                       std::fputs(Header(backslash).c_str(), file_) >= 0 && std::fflush(file_) == 0;
   return written ? Opened::kOpen : Opened::kCannotWrite;
 }
 
-bool RunLog::Sync() { return platform::SyncFile(file_); }
+bool RunLog::Sync() { return on_disk_ ? platform::SyncFile(file_) : std::fflush(file_) == 0; }
 
 RunLog::~RunLog() {
   if (file_ != nullptr) std::fclose(file_);

@@ -39,6 +39,7 @@ class RunLog {
   bool WriteLine(const std::string& line);
 
   std::FILE* file_ = nullptr;
+  bool on_disk_ = false;  // a file on a disk, not a pipe or device
   Backslash backslash_ = Backslash::kInName;
 };
 

@@ -271,12 +271,15 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
       break;
     }
     // Where the log says which entry it renamed, another entry under that
-    // name (a tree made again, a log of another tree) keeps it. Numbers are
-    // compared alone: a disk mounted again may be another device.
+    // name (a tree made again, a log of another tree) keeps it. Number and
+    // birth are compared, not the device: a disk mounted again may be another.
     const std::optional<conversion::EntryIdentity> now =
         identity ? tree.IdentityOf(from) : std::nullopt;
+    const bool another =
+        now && (now->inode != identity->inode ||
+                (now->birth != 0 && identity->birth != 0 && now->birth != identity->birth));
     const conversion::RenameResult result =
-        now && now->inode != identity->inode
+        another
             ? conversion::RenameResult{conversion::RenameFailure::kRefused,
                                        "not the file the log renamed"}
         : options.apply ? file_system.Rename(from, to)
