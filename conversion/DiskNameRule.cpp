@@ -575,6 +575,7 @@ NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
     }
     return any;
   };
+  bool dash_doubt = false;  // only a lone dash read as a letter keeps another text close
   for (std::size_t i = 0; i < count; ++i) {
     if (reads_as_winner(candidates[i]) || signs_for_last_letters(candidates[i])) continue;
     // A reading with a sign for one of the winner's letters elsewhere is
@@ -583,18 +584,23 @@ NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
         candidates[i].reading.cyrillic_letters >= winner.reading.cyrillic_letters &&
         (winner.origin == NameOrigin::kWindows || candidates[i].reading.longest_cyrillic_word >= 3);
     // One that reads letters where the winner reads signs (Mac Cyrillic's
-    // capitals are Windows-1251's signs) must lose by farther still, but for
-    // a dash that stands alone between spaces, which no one reads as Ц or Ч.
-    const auto other_at = [&](std::size_t at) { return candidates[i].CharacterAt(at); };
+    // capitals are Windows-1251's signs) must lose by farther still. Where
+    // those letters are only a dash alone between spaces, Ц or Ч as Mac
+    // Cyrillic reads it, they rarely are letters: within that margin the
+    // winner is likely, for its folder to settle (вариант Ч 2 is a Mac name).
     const bool more_letters =
-        candidates[i].reading.cyrillic_letters > winner.reading.cyrillic_letters &&
-        !OnlyLoneDashesRead(winner_text, other_at);
+        candidates[i].reading.cyrillic_letters > winner.reading.cyrillic_letters;
     const int margin = more_letters ? 3 * kMargin : far ? 2 * kMargin : kMargin;
-    if (candidates[i].reading.cost - winner.reading.cost < margin) {
-      Say(explanation, "stays: its " + WayName(candidates[i].origin, candidates[i].code_page) +
-                           " reading is other text that reads nearly as well");
-      return {};
+    const int lead = candidates[i].reading.cost - winner.reading.cost;
+    if (lead >= margin) continue;
+    const auto other_at = [&](std::size_t at) { return candidates[i].CharacterAt(at); };
+    if (more_letters && lead >= 2 * kMargin && OnlyLoneDashesRead(winner_text, other_at)) {
+      dash_doubt = true;
+      continue;
     }
+    Say(explanation, "stays: its " + WayName(candidates[i].origin, candidates[i].code_page) +
+                         " reading is other text that reads nearly as well");
+    return {};
   }
   // KOI8 reads Windows-1251's capitals as small letters and its small
   // letters as capitals: capitals alone, and short words of small letters,
@@ -604,13 +610,14 @@ NameVerdict JudgeRaw(std::string_view disk_name, Explanation* explanation) {
       (winner.reading.capitals_only ||
        (winner.reading.longest_cyrillic_word <= 4 && MayBeKoi8Capitals(disk_name)));
   const bool other_script = MayBeOtherScript(disk_name);
-  const bool certain = CertainWords(winner.reading) && !other_script && !koi8_doubt;
+  const bool certain = CertainWords(winner.reading) && !other_script && !koi8_doubt && !dash_doubt;
   std::string words = EncodeUtf8(winner_text);
   if (explanation != nullptr) {
     const std::string why =
         !CertainWords(winner.reading) ? WhyNotCertain(winner.reading)
         : other_script ? "its bytes read as well as Hebrew, Greek or an East Asian code page"
-                       : "KOI8 reads the same bytes in the other case";
+        : koi8_doubt   ? "KOI8 reads the same bytes in the other case"
+                       : "Mac Cyrillic reads its lone dash as a letter";
     Say(explanation, certain ? "becomes " + words + ": it reads clearly best, and as words"
                              : "may be " + words + ", not certain (" + why +
                                    "): it changes only where its folder's other names settle it");

@@ -91,12 +91,20 @@ std::vector<Row> Rows() {
     rows.push_back({Encoded(signed_name, "CP866"), signed_name});
   }
   // Raw Windows-1251 names of lower-case words become their text.
-  // A dash alone between words is a dash, though Mac Cyrillic reads it as Ч;
   // я ends a word, though Mac Cyrillic reads ¤ there.
   for (const char* windows : {"без сохранения.pdf", "Цвет линии.txt", "Рунический.rtf",
-                              "Acer — за преносим компютър.txt", "отчёт – итог за май.doc",
-                              "имя файла слишком длинное.txt"}) {
+                              "имя файла слишком длинное.txt", "отчёт – итог за май.doc"}) {
     rows.push_back({Encoded(windows, "CP1251"), windows});
+  }
+  // A dash alone between words, which Mac Cyrillic reads as Ц or Ч, and a Mac
+  // name with such a letter alone: where the rest does not tell them apart,
+  // each may be the other, so alone each stays.
+  for (const auto& [text, code_page] : std::vector<std::pair<const char*, const char*>>{
+           {"Acer — за преносим компютър.txt", "CP1251"},
+           {"вариант Ч 2.txt", "MAC-CYRILLIC"},
+           {"класс Ц 2023.txt", "MAC-CYRILLIC"}}) {
+    const std::string raw = Encoded(text, code_page);
+    rows.push_back({raw, raw});
   }
   // Alone, a reading that CP437 and CP850 give as two texts stays: ОГЭ or ОГю.
   rows.push_back({DosRead("ОГЭ математика.pdf", "MIK", "CP437"),
