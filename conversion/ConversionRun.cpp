@@ -163,6 +163,7 @@ std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_syst
   // the run must not carry on in a folder nobody chose to convert.
   const std::string folder_text = window.FolderText();
   RunOutcome outcome;
+  const bool listed_whole = window.ListedWhole();
   // A run stopped halfway through a rename may have left a file under a
   // private name too: such names go, and files under one alone are told of.
   outcome.stranded = file_system.SettleLeftovers(folder_text);
@@ -171,6 +172,9 @@ std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_syst
 
   window.ClearFiles();
   window.FillFiles(ListFiles(file_system, folder_text, &outcome.read_whole));
+  // Files beyond where the list the run went through broke off were never
+  // looked at, whatever the new list holds.
+  outcome.read_whole = outcome.read_whole && listed_whole;
   // A run that left names ends with the report of them, and its sound.
   if (outcome.left.empty() && outcome.legacy.empty() && outcome.stranded.empty() &&
       outcome.read_whole) {

@@ -35,8 +35,8 @@ struct RunOutcome {
   std::vector<LegacyName> legacy;
   // Files a stopped run left under a private name alone, found in the folder.
   std::vector<std::string> stranded;
-  // Reading the folder again after the run broke off partway: files beyond
-  // that point were neither listed nor, if the first listing broke off too,
+  // False when the list the run went through, or the folder read again
+  // after it, broke off partway: files beyond that point may not have been
   // converted.
   bool read_whole = true;
 };

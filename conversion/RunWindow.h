@@ -18,6 +18,8 @@ class RunWindow {
   virtual std::shared_ptr<const EntryList> Entries() = 0;
   // The folder field's text: the folder with its trailing separator, or empty.
   virtual std::string FolderText() = 0;
+  // Whether the listing the file list shows read its folder to the end.
+  virtual bool ListedWhole() { return true; }
 
   // Sets the progress bar's upper end; its lower end stays 0.
   virtual void SetProgressMax(int maximum) = 0;

@@ -730,6 +730,8 @@ TEST_F(ConvertToolTest, BadInputIsOneLineExitStatusTwoAndNothingRenamed) {
       {{"--apply", "--frobnicate", tree_.Text()},
        "unknown option '--frobnicate' (see zamblix-convert --help)"},
       {{"--apply", "-rx", tree_.Text()}, "unknown option '-x' (see zamblix-convert --help)"},
+      {{"--apply", "--x\x1B]0;title\a", tree_.Text()},
+       "unknown option '--x\\x1B]0;title\\x07' (see zamblix-convert --help)"},
       {{"--apply", tree_.Text(), "/dev/null"}, "'/dev/null': neither a file nor a folder"},
       {{"--apply", tree_.Text(), socket_path},
        "'" + socket_path + "': neither a file nor a folder"},

@@ -606,8 +606,8 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
                                                   .legacy = {},
                                                   .stranded = {},
                                                   .read_whole = false}),
-           std::string("The folder could not be read to its end: files beyond that point are "
-                       "not listed, and may not have been converted."));
+           std::string("The folder could not be read to its end: files beyond that point may "
+                       "not have been converted."));
   QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
 }
 

@@ -407,10 +407,15 @@ TEST_F(PosixFaultTest, AListingThatBreaksOffSaysSoAndAnInterruptedOneReadsOn) {
   EXPECT_GT(listed, 0u);
   EXPECT_LT(listed, kFiles);
   window_.Browse(files_, folder_.Text());
+  EXPECT_FALSE(window_.listed_whole);
+  // The folder read whole again after the run: the files the list the run
+  // went through never reached may still be unconverted.
+  faults.listing_breaks_off = false;
   const std::optional<conversion::RunOutcome> outcome =
       RunConversion(window_, files_, legacy_letter_rule);
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->read_whole);
+  EXPECT_EQ(window_.entries.size(), kFiles);
 }
 
 TEST_F(PosixFaultTest, ListedFileRemovedOrReplacedByAFolderMidRun) {

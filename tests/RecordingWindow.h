@@ -21,6 +21,7 @@ class RecordingWindow final : public RunWindow {
     return std::make_shared<const EntryList>(entries);
   }
   std::string FolderText() override { return folder_text; }
+  bool ListedWhole() override { return listed_whole; }
 
   void SetProgressMax(int maximum) override {
     progress_max = maximum;
@@ -53,9 +54,10 @@ class RecordingWindow final : public RunWindow {
   // Convert is then RunConversion(window, files, rule).
   void Browse(FileSystem& files, const std::string& text) {
     folder_text = text;
-    entries = ListFiles(files, text);
+    entries = ListFiles(files, text, &listed_whole);
   }
 
+  bool listed_whole = true;
   std::string folder_text;
   EntryList entries;
   int progress_max = 100;

@@ -42,6 +42,7 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
 
   std::shared_ptr<const conversion::EntryList> Entries() override { return form_.mmFiles.Lines(); }
   std::string FolderText() override { return form_.edtFolder.Text(); }
+  bool ListedWhole() override { return form_.listed_whole_; }
   void SetProgressMax(int maximum) override { form_.pbProgress.SetRange(0, maximum); }
   void StepProgress() override { form_.pbProgress.StepIt(); }
   void SetProgressPosition(int position) override { form_.pbProgress.SetPosition(position); }
@@ -167,15 +168,14 @@ void TfmMain::btnBrowseClick() {
   }
   edtFolder.SetText(folder_text);
   mmFiles.ClearLines();
-  bool read_whole = true;
-  mmFiles.SetLines(ListFiles(folder_text, read_whole));
+  mmFiles.SetLines(ListFiles(folder_text, listed_whole_));
   btnConvert.SetFocus();
   // An empty folder text lists the current folder: the notice names it.
   const std::string listed =
       folder_text.empty() ? platform::CurrentFolderText().value_or(std::string()) : folder_text;
   Announce((listed.empty() ? std::string("The current folder") : "Folder " + listed) + ", " +
            ListedFiles(folder_text) +
-           (read_whole ? "" : "; it could not be read to its end, so some files are not listed"));
+           (listed_whole_ ? "" : "; it could not be read to its end, so some files are not listed"));
 }
 
 void TfmMain::btnConvertClick() {
@@ -190,6 +190,7 @@ void TfmMain::btnConvertClick() {
     Close();
     return;
   }
+  listed_whole_ = outcome->read_whole;
   Announce(RunEndNotice(*outcome));
   if (!outcome->left.empty() || !outcome->legacy.empty() || !outcome->stranded.empty() ||
       !outcome->read_whole) {

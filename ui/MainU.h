@@ -56,6 +56,7 @@ class TfmMain final : public widgets::TForm {
   const conversion::NameRule& name_rule_;
   bool converting_ = false;       // a conversion run is in progress
   bool close_requested_ = false;  // the user asked to close during that run
+  bool listed_whole_ = true;      // the list's folder was read to its end
 };
 
 // The program's main window, while it exists.

@@ -78,8 +78,8 @@ std::string LeftNamesReport(const conversion::RunOutcome& outcome) {
   }
   if (!outcome.read_whole) {
     if (!report.empty()) report += "\r\n\r\n";
-    report += "The folder could not be read to its end: files beyond that point are not "
-              "listed, and may not have been converted.";
+    report += "The folder could not be read to its end: files beyond that point may not "
+              "have been converted.";
   }
   const int stranded = static_cast<int>(outcome.stranded.size());
   if (stranded > 0) {

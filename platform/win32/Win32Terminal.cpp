@@ -38,14 +38,16 @@ std::wstring WideOfUtf8(std::string_view text, DWORD flags = 0) {
   return wide;
 }
 
-// wide in code_page; a character it lacks is '?' unless code_page is UTF-8.
+// wide in code_page; a character it lacks is '?', never a look-alike (→ is
+// no '>'), unless code_page is UTF-8.
 std::string BytesOfWide(std::wstring_view wide, UINT code_page) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
+  const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const int length =
-      WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
   std::string text(length, '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(code_page, flags, wide.data(), size, text.data(), length, nullptr, nullptr);
   return text;
 }
 

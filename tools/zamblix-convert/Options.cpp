@@ -4,9 +4,18 @@
 
 #include <string_view>
 
+#include "EscapedText.h"
+#include "Terminal.h"
+
 namespace convert_tool {
 
 namespace {
+
+// An argument as a message quotes it: escaped as names are, so that none of
+// its bytes reaches the terminal as a command.
+std::string Quoted(std::string_view argument) {
+  return "'" + Escaped(platform::NameText(argument)) + "'";
+}
 
 // The value of an option that takes one: from "--log=FILE" or the next argument.
 bool TakeValue(const std::vector<std::optional<std::string>>& arguments, std::size_t& index,
@@ -18,11 +27,11 @@ bool TakeValue(const std::vector<std::optional<std::string>>& arguments, std::si
   } else if (index + 1 < arguments.size() && arguments[index + 1]) {
     value = *arguments[++index];
   } else {
-    error = "option '" + std::string(name) + "' needs " + std::string(what);
+    error = "option " + Quoted(name) + " needs " + std::string(what);
     return false;
   }
   if (value->empty()) {
-    error = "option '" + std::string(name) + "' needs " + std::string(what);
+    error = "option " + Quoted(name) + " needs " + std::string(what);
     return false;
   }
   return true;
@@ -78,14 +87,14 @@ ParsedOptions ParseOptions(const std::vector<std::optional<std::string>>& argume
     } else if (argument == "--undo" || argument.starts_with("--undo=")) {
       if (!TakeValue(arguments, index, argument, options.undo, parsed.error)) return parsed;
     } else if (argument.starts_with("--")) {
-      parsed.error = "unknown option '" + argument.substr(0, argument.find('=')) + "'";
+      parsed.error = "unknown option " + Quoted(argument.substr(0, argument.find('=')));
       return parsed;
     } else {
       for (const char letter : std::string_view(argument).substr(1)) {
         if (letter == 'r') {
           options.recursive = true;
         } else {
-          parsed.error = std::string("unknown option '-") + letter + "'";
+          parsed.error = "unknown option " + Quoted(std::string("-") + letter);
           return parsed;
         }
       }
