@@ -220,6 +220,11 @@ std::string SystemWords(unsigned long error) {
   return ToAnsiShown(words) + " (" + code + ")";
 }
 
+std::wstring_view LastName(std::wstring_view path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
+}
+
 bool HoldsForbiddenCharacter(std::wstring_view name) {
   for (const wchar_t character : name) {
     if (character < 0x20 ||

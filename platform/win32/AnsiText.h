@@ -31,6 +31,9 @@ std::string ToAnsiShown(std::wstring_view wide, unsigned code_page = kProgramCod
 // 5)", in the program's bytes, without the full stop and line break.
 std::string SystemWords(unsigned long error);
 
+// The name a wide path ends in, after its last separator.
+std::wstring_view LastName(std::wstring_view path);
+
 // True when name holds a character Windows lets no name hold, though a file
 // system or Wine may show one so (" * : < > ? | or a control character): the
 // system's calls take such a name as a pattern or refuse it, so the file it

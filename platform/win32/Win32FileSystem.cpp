@@ -14,12 +14,6 @@ namespace platform {
 
 namespace {
 
-// The name a wide path ends in, after its last separator.
-std::wstring_view LastName(std::wstring_view path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
-}
-
 // Whether the folder path ends in holds a file of exactly name, looked for
 // among all its entries: name holds a character the system would take as a
 // wildcard, or refuse, when asked for it alone.

@@ -186,7 +186,7 @@ conversion::RenameResult Win32FolderTree::PreviewRename(const std::string& from,
   const std::optional<std::wstring> wide_from = ToWidePath(from);
   const std::optional<std::wstring> wide_to = ToWidePath(to);
   if (!wide_from || !wide_to) return {RenameFailure::kRefused, "no exact name"};
-  if (HoldsForbiddenCharacter(wide_from->substr(wide_from->find_last_of(L"\\/") + 1))) {
+  if (HoldsForbiddenCharacter(LastName(*wide_from))) {
     return {RenameFailure::kRefused, kUnusableName};
   }
   if (GetFileAttributesW(wide_from->c_str()) == INVALID_FILE_ATTRIBUTES) {
