@@ -87,6 +87,7 @@ class EntryRenamer {
     if (result) {
       ++outcome_.renamed;
     } else {
+      if (result.failure == RenameFailure::kMissing) outcome_.stopped = true;
       outcome_.left.push_back({std::string(entry), std::move(new_name), std::move(result)});
     }
   }
@@ -121,10 +122,10 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
   std::vector<LikelyName> likely;
 
   window.SetProgressMax(static_cast<int>(entries->size()));
-  for (std::size_t begin = 0; begin < entries->size(); begin += kNamedAhead) {
+  for (std::size_t begin = 0; begin < entries->size() && !outcome.stopped; begin += kNamedAhead) {
     const std::size_t end = std::min(begin + kNamedAhead, entries->size());
     batch.Name(*entries, begin, end, name_rule);
-    for (std::size_t i = 0; i < end - begin; ++i) {
+    for (std::size_t i = 0; i < end - begin && !outcome.stopped; ++i) {
       window.StepProgress();
       window.ProcessPendingEvents();
       if (window.CloseRequested()) return false;
@@ -144,6 +145,7 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
   }
   for (LikelyName& name : likely) {
     std::optional<std::string> new_name = evidence.Settle(name.choice);
+    if (outcome.stopped) break;
     if (new_name) {
       renamer.Rename(name.entry, *new_name);
     } else {

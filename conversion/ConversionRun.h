@@ -39,6 +39,9 @@ struct RunOutcome {
   // after it, broke off partway: files beyond that point may not have been
   // converted.
   bool read_whole = true;
+  // True when a file was found under neither its old name nor its new one,
+  // which ended the renames there: the file system may be losing files.
+  bool stopped = false;
 };
 
 // Renames each file the window lists to the name name_rule gives it, stepping the

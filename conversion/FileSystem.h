@@ -21,6 +21,10 @@ enum class RenameFailure {
   kNoPermission,  // the file or its folder may not be changed, or the disk is read-only
   kGone,          // the file is no longer where it was listed
   kRefused,       // the file system refused for another reason, given in detail
+  // The file is under more than one name, its old one among them or not:
+  // detail holds them, each joined to the next by a '/', which no name holds.
+  kUnderSeveralNames,
+  kMissing,  // the file is under neither its old name nor its new one: the run stops
 };
 
 // The outcome of one rename; true when the file was renamed.

@@ -31,6 +31,13 @@ void TreeCounts::CountLeft(RenameFailure why) {
     case RenameFailure::kRefused:
       ++refused;
       break;
+    case RenameFailure::kUnderSeveralNames:
+      ++several_names;
+      break;
+    case RenameFailure::kMissing:
+      ++missing;
+      stopped = true;  // what else the file system loses is not to be found out
+      break;
   }
 }
 

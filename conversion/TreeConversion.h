@@ -34,14 +34,17 @@ struct TreeCounts {
   std::uint64_t no_permission = 0;
   std::uint64_t gone = 0;            // left: no longer there
   std::uint64_t refused = 0;         // left for another reason
+  std::uint64_t several_names = 0;   // left under more than one name
+  std::uint64_t missing = 0;         // found under neither name, which stops the walk
   std::uint64_t unread_folders = 0;  // folders whose names could not be read
   std::uint64_t legacy = 0;          // of those that stay, names that still look legacy
   std::uint64_t folders_not_entered = 0;  // subfolders, in a walk that is not recursive
   std::uint64_t stranded = 0;  // files a stopped run left under a private name alone
-  bool stopped = false;              // the listener asked to stop
+  bool stopped = false;  // the listener asked to stop, or a file went missing
 
   std::uint64_t Left() const {
-    return taken + too_long + invalid_name + no_permission + gone + refused;
+    return taken + too_long + invalid_name + no_permission + gone + refused + several_names +
+           missing;
   }
   // Adds one name left for why.
   void CountLeft(RenameFailure why);

@@ -265,6 +265,20 @@ TEST_F(ConversionRunTest, CloseRequestStopsBeforeTheNextEntry) {
   EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0);
 }
 
+// A file found under neither name: the file system may be losing files, and
+// no other is handed to it.
+TEST_F(ConversionRunTest, AFileGoneMissingStopsTheRunThere) {
+  ShowFolder("/d/", {"\x80", "\x81", "\x82"});
+  files.refusals = {{"/d/\x81", {RenameFailure::kMissing, {}}}};
+  const std::optional<RunOutcome> outcome = RunConversion(window, files, byte_rule);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->stopped);
+  EXPECT_EQ(files.renames, (Renames{{"/d/\x80", "/d/\xC0"}, {"/d/\x81", "/d/\xC1"}}));
+  ASSERT_EQ(outcome->left.size(), 1u);
+  EXPECT_EQ(outcome->left[0].why.failure, RenameFailure::kMissing);
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "sound"), 0);
+}
+
 // A list of many hundreds of entries: each is renamed to its own new name, a
 // refusal far down the list names its own file, and a close stops the run
 // right where it was asked, in whichever stretch of the list it falls.

@@ -585,13 +585,19 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   outcome.left[2].why = {RenameFailure::kInvalidName, {}};
   outcome.left[3].why = {RenameFailure::kGone, {}};
   outcome.left[4].why = {RenameFailure::kRefused, "Input/output error"};
+  outcome.left[5].why = {RenameFailure::kUnderSeveralNames, "\x8E\xAD.doc/\xD0\x9E\xD0\xBD.doc"};
+  outcome.left[6].why = {RenameFailure::kMissing, {}};
   const std::string report = LeftNamesReport(outcome);
   QVERIFY(report.starts_with("22 files could not be renamed:\r\n\r\n"
                              "n0: no permission to rename it\r\n"
                              "n1: its new name would be too long\r\n"
                              "n2: its new name is not allowed here\r\n"
                              "n3: it was not found\r\n"
-                             "n4: Input/output error\r\n"));
+                             "n4: Input/output error\r\n"
+                             "n5: it is one file under several names: " +
+                             widgets::ShownName("\x8E\xAD.doc") + ", Он.doc\r\n"
+                             "n6: it is under neither its old name nor its new one, and the "
+                             "conversion stopped here\r\n"));
   QVERIFY(report.ends_with("\r\nn19: no permission to rename it\r\nand 2 more"));
   QCOMPARE(RunEndNotice(outcome),
            std::string("Conversion finished, 5 renamed, 2 left as they are, 22 could not be renamed"));
@@ -609,6 +615,10 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
            std::string("The folder could not be read to its end: files beyond that point may "
                        "not have been converted."));
   QCOMPARE(RunEndNotice({}), std::string("Conversion finished, the folder holds no files"));
+  outcome.stopped = true;
+  QCOMPARE(RunEndNotice(outcome), std::string("Conversion stopped when a file went missing, 5 "
+                                              "renamed, 2 left as they are, 22 could not be "
+                                              "renamed"));
 }
 
 void MainWindowTest::convertWithNoFolderListsTheCurrentDirectory() {

@@ -91,9 +91,10 @@ std::map<std::string, Contents> FilesAfterConverting(
 class MountedRunTest : public testing::TestWithParam<MountCase> {};
 
 // A legacy name converted; one whose new name is taken left as it was, with
-// the file holding that name; a file left under both names by a run killed
-// between link and unlink keeps only the new one.
-TEST_P(MountedRunTest, ConvertsKeepsATakenNameAndRepairsADoubleName) {
+// the file holding that name; a file under both names (the user's own link,
+// or a run killed between the link and the move aside) keeps both: which of
+// them the user means to keep is not ours to guess.
+TEST_P(MountedRunTest, ConvertsAndKeepsATakenNameAndADoubleName) {
   const MountCase& c = GetParam();
   MountedFolder mount(c.kind);
   if (!mount.Unavailable().empty()) {
@@ -111,7 +112,8 @@ TEST_P(MountedRunTest, ConvertsKeepsATakenNameAndRepairsADoubleName) {
   if (c.hard_links) {
     AddFile(mount, bill, "bill");
     ASSERT_EQ(link(mount.Path(bill).c_str(), mount.Path("Счет.txt").c_str()), 0);
-    expected["Счет.txt"] = {"bill", 1};
+    expected[bill] = {"bill", 2};
+    expected["Счет.txt"] = {"bill", 2};
   }
 
   EXPECT_EQ(FilesAfterConverting(mount), expected);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "NameMapping.h"
 #include "PosixFileSystem.h"
 #include "RecordingWindow.h"
+#include "RenameNoReplace.h"
 #include "TempFolder.h"
 
 namespace {
@@ -57,6 +59,19 @@ struct Faults {
   bool target_unseen = false;
   int listing_interruptions = 0;    // so many getdents64 calls fail with EINTR first
   bool listing_breaks_off = false;  // each listing's second batch fails with EIO
+  // The folder is on a FUSE file system, whose server answers for each call.
+  bool fuse = false;
+  bool looking_aside_fails = false;  // statx of a private name that exists fails with EIO
+  bool unlink_does_nothing = false;  // unlinkat answers success, having unlinked nothing, once
+  int plain_renames_doing_nothing = 0;  // so many renameat2 calls without flags answer success
+  bool no_replace_does_nothing = false;  // renameat2 with RENAME_NOREPLACE answers success
+  // Once a name is moved aside, the disk turns read-only (remounted so).
+  bool read_only_once_aside = false;
+  bool unlink_refused = false;  // every unlinkat fails with EACCES, as an SFTP server may
+  // A plain rename fails with EIO, having deleted its source (a FAT driver's bug).
+  bool rename_loses_source = false;
+  // A plain rename refuses a name that holds a file, as some FAT drivers do.
+  bool rename_refuses_taken_name = false;
 };
 Faults faults;
 
@@ -111,6 +126,13 @@ int Fail(int error) {
   return -1;
 }
 
+bool read_only = false;  // set once a name went aside with read_only_once_aside
+
+bool IsAside(const char* path) {
+  const char* last = std::strrchr(path, '/');
+  return std::strncmp(last == nullptr ? path : last + 1, ".zamblix-aside-", 15) == 0;
+}
+
 }  // namespace
 
 // These stand in for the C library's calls in this test program only.
@@ -119,7 +141,21 @@ extern "C" int renameat2(int old_folder, const char* old_path, int new_folder, c
   NoteName(old_path);
   NoteName(new_path);
   if (Interrupted()) return -1;
+  if (read_only) return Fail(EROFS);
   if (flags == 0) SaveIfItGoes(old_folder, old_path);
+  if (flags == 0 && faults.plain_renames_doing_nothing > 0) {
+    --faults.plain_renames_doing_nothing;
+    return 0;
+  }
+  if (flags == 0 && faults.rename_refuses_taken_name) {
+    struct stat taken;
+    if (fstatat(new_folder, new_path, &taken, AT_SYMLINK_NOFOLLOW) == 0) return Fail(EEXIST);
+  }
+  if (flags == 0 && faults.rename_loses_source) {
+    syscall(SYS_unlinkat, old_folder, old_path, 0);
+    return Fail(EIO);
+  }
+  if (faults.no_replace_does_nothing && (flags & RENAME_NOREPLACE) != 0) return 0;
   if (faults.no_replace_error != 0 && (flags & RENAME_NOREPLACE) != 0) {
     // The kernel itself refuses a taken target before the file system is asked.
     struct stat taken;
@@ -128,8 +164,10 @@ extern "C" int renameat2(int old_folder, const char* old_path, int new_folder, c
     }
     return Fail(faults.no_replace_error);
   }
-  return static_cast<int>(
-      syscall(SYS_renameat2, old_folder, old_path, new_folder, new_path, flags));
+  const int result =
+      static_cast<int>(syscall(SYS_renameat2, old_folder, old_path, new_folder, new_path, flags));
+  if (result == 0 && faults.read_only_once_aside && IsAside(new_path)) read_only = true;
+  return result;
 }
 
 extern "C" int linkat(int old_folder, const char* old_path, int new_folder, const char* new_path,
@@ -137,6 +175,7 @@ extern "C" int linkat(int old_folder, const char* old_path, int new_folder, cons
   NoteName(old_path);
   NoteName(new_path);
   if (Interrupted()) return -1;
+  if (read_only) return Fail(EROFS);
   if (faults.link_error != 0) return Fail(faults.link_error);
   if (faults.link_links_nothing) return 0;
   if (faults.link_makes_another_file) {
@@ -154,6 +193,19 @@ extern "C" int linkat(int old_folder, const char* old_path, int new_folder, cons
   return result;
 }
 
+extern "C" int statx(int folder, const char* path, int flags, unsigned int mask,
+                     struct statx* into) noexcept {
+  const int result = static_cast<int>(syscall(SYS_statx, folder, path, flags, mask, into));
+  if (result == 0 && faults.looking_aside_fails && IsAside(path)) return Fail(EIO);
+  return result;
+}
+
+extern "C" int fstatfs(int folder, struct statfs* into) noexcept {
+  const int result = static_cast<int>(syscall(SYS_fstatfs, folder, into));
+  if (result == 0 && faults.fuse) into->f_type = 0x65735546;
+  return result;
+}
+
 extern "C" ssize_t getdents64(int folder, void* buffer, size_t length) noexcept {
   static std::atomic<int> batches{0};
   if (faults.listing_interruptions > 0) {
@@ -167,7 +219,10 @@ extern "C" ssize_t getdents64(int folder, void* buffer, size_t length) noexcept 
 extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
   NoteName(path);
   if (Interrupted()) return -1;
+  if (read_only) return Fail(EROFS);
   SaveIfItGoes(folder, path);
+  if (faults.unlink_refused) return Fail(EACCES);
+  if (std::exchange(faults.unlink_does_nothing, false)) return 0;
   if (faults.unlink_error != 0) return Fail(std::exchange(faults.unlink_error, 0));
   const int result = static_cast<int>(syscall(SYS_unlinkat, folder, path, flags));
   if (result == 0 && std::exchange(faults.unlink_reports_enoent, false)) return Fail(ENOENT);
@@ -179,6 +234,7 @@ namespace {
 const testing_support::LegacyLetterRule legacy_letter_rule;
 
 using conversion::RecordingWindow;
+using conversion::RenameFailure;
 using conversion::RunConversion;
 using platform::PosixFileSystem;
 using testing_support::TempFolder;
@@ -207,6 +263,7 @@ class PosixFaultTest : public testing::Test {
  protected:
   void TearDown() override {
     faults = {};
+    read_only = false;
     touched_too_long_name = false;
     SetMayOwnAnyFile(true);
   }
@@ -216,24 +273,36 @@ class PosixFaultTest : public testing::Test {
   RecordingWindow window_;
 };
 
-// One step of the rename chain going wrong, and what the folder must hold
-// after a run: every file once, under one name, with its contents.
+// One step of the rename chain going wrong, what the folder must hold after a
+// run, and what the run must say of each name it left: every file there, with
+// its contents, under the names said.
 struct ChainCase {
   const char* label;
   Faults faults;
-  bool left_under_both_names;                // as a run killed between link and unlink leaves it
-  std::map<std::string, std::string> after;  // name, contents
+  bool left_under_both_names;                // as the user's own link, or a run killed between link and move aside
+  std::map<std::string, std::string> after;  // name, contents; any private name as kAside
+  RenameFailure first_left = RenameFailure::kNone;  // what is said of the first legacy name
   // The folder also holds a legacy name whose new one is longer than the
   // folder takes; it must stay, untouched by any call.
   bool too_long_name = false;
+  RenameFailure second_left = RenameFailure::kTargetTaken;  // of the second, whose name is taken
 };
 
 const std::string kTooLong = std::string(127, '\x82') + ".txt";  // 258 bytes once converted
+const std::string kAside = ".zamblix-aside-*";
 
 const std::map<std::string, std::string> kRenamed = {
     {"А.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}};
 const std::map<std::string, std::string> kKept = {
     {"\x80.txt", "legacy"}, {"\x81.txt", "legacy too"}, {"Б.txt", "already there"}};
+const std::map<std::string, std::string> kRenamedAndAside = {{"А.txt", "legacy"},
+                                                             {kAside, "legacy"},
+                                                             {"\x81.txt", "legacy too"},
+                                                             {"Б.txt", "already there"}};
+const std::map<std::string, std::string> kLostFirst = {{"\x81.txt", "legacy too"},
+                                                       {"Б.txt", "already there"}};
+
+using enum RenameFailure;
 
 const ChainCase kChainCases[] = {
     {"FlagRefused", {.no_replace_error = EINVAL}, false, kRenamed},
@@ -243,7 +312,12 @@ const ChainCase kChainCases[] = {
      {.no_replace_error = EINVAL, .unlink_reports_enoent = true},
      false,
      kRenamed},
-    {"UnlinkFailsAndIsRolledBack", {.no_replace_error = EINVAL, .unlink_error = EIO}, false, kKept},
+    // The private name that could not go is said, and the next run lets it go.
+    {"UnlinkFailsAndTheFileIsSaidUnderBothNames",
+     {.no_replace_error = EINVAL, .unlink_error = EIO},
+     false,
+     kRenamedAndAside,
+     kUnderSeveralNames},
     {"FileSavedOntoTheOldNameMeanwhileIsKept",
      {.no_replace_error = EINVAL, .save_onto_old_name = true},
      false,
@@ -261,17 +335,39 @@ const ChainCase kChainCases[] = {
     {"LinkThatLinkedNothingIsNotTrusted",
      {.no_replace_error = EINVAL, .link_links_nothing = true},
      false,
-     kKept},
+     kKept,
+     kRefused},
     {"LinkThatMadeAnotherFileIsNotTrusted",
      {.no_replace_error = EINVAL, .link_makes_another_file = true},
      false,
      {{"\x80.txt", "legacy"},
       {"А.txt", "another file"},
       {"\x81.txt", "legacy too"},
-      {"Б.txt", "already there"}}},
-    {"NameTooLongForTheFolderIsLeftUntouched", {.no_replace_error = EINVAL}, false, kRenamed, true},
-    {"LeftUnderBothNamesIsRepaired", {}, true, kRenamed},
-    {"LeftUnderBothNamesIsRepairedWithoutTheFlag", {.no_replace_error = EINVAL}, true, kRenamed},
+      {"Б.txt", "already there"}},
+     kRefused},
+    {"NameTooLongForTheFolderIsLeftUntouched",
+     {.no_replace_error = EINVAL},
+     false,
+     kRenamed,
+     kNone,
+     true},
+    // Which of its two names the user means to keep is not the run's to guess.
+    {"UnderBothNamesIsSaidAndKept",
+     {},
+     true,
+     {{"\x80.txt", "legacy"},
+      {"А.txt", "legacy"},
+      {"\x81.txt", "legacy too"},
+      {"Б.txt", "already there"}},
+     kUnderSeveralNames},
+    {"UnderBothNamesIsSaidAndKeptWithoutTheFlag",
+     {.no_replace_error = EINVAL},
+     true,
+     {{"\x80.txt", "legacy"},
+      {"А.txt", "legacy"},
+      {"\x81.txt", "legacy too"},
+      {"Б.txt", "already there"}},
+     kUnderSeveralNames},
     {"NoHardLinks", {.no_replace_error = EINVAL, .link_error = EPERM}, false, kRenamed},
     {"NoHardLinksNorATakenTargetSeenFirst",
      {.no_replace_error = EINVAL, .link_error = EPERM, .target_unseen = true},
@@ -286,14 +382,77 @@ const ChainCase kChainCases[] = {
     {"LinkRefusedForAnotherUsersFileKeepsItsName",
      {.no_replace_error = EINVAL, .link_error = EPERM, .files_of_another_user = true},
      false,
-     kKept},
+     kKept,
+     kNoPermission},
+    // Faults of a server that answers for what it did not do: each step is
+    // looked at, and what the names hold is what is said.
+    {"LookingAtThePrivateNameFails",
+     {.no_replace_error = EINVAL, .looking_aside_fails = true},
+     false,
+     kRenamedAndAside,
+     kUnderSeveralNames},
+    {"UnlinkThatDidNothing",
+     {.no_replace_error = EINVAL, .unlink_does_nothing = true},
+     false,
+     kRenamedAndAside,
+     kUnderSeveralNames},
+    {"MoveAsideThatDidNothingIsRolledBack",
+     {.no_replace_error = EINVAL, .plain_renames_doing_nothing = 1},
+     false,
+     kKept,
+     kRefused},
+    {"RenameThatDidNothingOnFuse",
+     {.fuse = true, .no_replace_does_nothing = true},
+     false,
+     kKept,
+     kRefused,
+     false,
+     kRefused},
+    {"DiskTurnsReadOnlyOnceAside",
+     {.no_replace_error = EINVAL, .read_only_once_aside = true},
+     false,
+     kRenamedAndAside,
+     kUnderSeveralNames},
+    {"ServerRefusesEveryDelete",
+     {.no_replace_error = EINVAL, .unlink_refused = true},
+     false,
+     kRenamedAndAside,
+     kUnderSeveralNames},
+    // A FAT driver's plain rename that deletes its source: the file lost is
+    // said, and the run stops there.
+    {"RenameThatLosesItsSourceStopsTheRun",
+     {.no_replace_error = EINVAL, .link_error = EPERM, .rename_loses_source = true},
+     false,
+     kLostFirst,
+     kMissing},
+    {"NoHardLinksAndNoRenameOntoATakenName",
+     {.no_replace_error = EINVAL, .link_error = EPERM, .rename_refuses_taken_name = true},
+     false,
+     kKept,
+     kRefused},
 };
 
 void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.label; }
 
-class RenameChainTest : public PosixFaultTest, public testing::WithParamInterface<ChainCase> {};
+class RenameChainTest : public PosixFaultTest, public testing::WithParamInterface<ChainCase> {
+ protected:
+  // Every name of the folder with its file's contents, private names as
+  // kAside; fails where a file has more names than expected.
+  std::map<std::string, std::string> FilesAfter(std::size_t names_per_file) {
+    std::map<std::string, std::string> after;
+    for (const auto& [name, inode] : folder_.NamesWithInodes()) {
+      std::ifstream in(folder_.Path(name));
+      const std::string shown = platform::IsAsideName(name) ? kAside : name;
+      after[shown].assign(std::istreambuf_iterator<char>(in), {});
+      struct stat own;
+      EXPECT_EQ(stat(folder_.Path(name).c_str(), &own), 0);
+      EXPECT_LE(own.st_nlink, names_per_file) << name << " has another name too";
+    }
+    return after;
+  }
+};
 
-TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
+TEST_P(RenameChainTest, EveryFileEndsUnderTheNamesSaidWithItsContents) {
   const ChainCase& c = GetParam();
   folder_.AddFile("\x80.txt", "legacy");
   folder_.AddFile("\x81.txt", "legacy too");
@@ -314,20 +473,34 @@ TEST_P(RenameChainTest, EveryFileEndsUnderOneNameWithItsContents) {
   }
   window_.Browse(files_, folder_.Text());
   faults = c.faults;
-  RunConversion(window_, files_, legacy_letter_rule);
+  const std::optional<conversion::RunOutcome> outcome =
+      RunConversion(window_, files_, legacy_letter_rule);
   faults = {};
+  read_only = false;
   SetMayOwnAnyFile(true);
   EXPECT_FALSE(touched_too_long_name) << "a call was handed a name longer than the folder takes";
 
-  std::map<std::string, std::string> after;
-  for (const auto& [name, inode] : folder_.NamesWithInodes()) {
-    std::ifstream in(folder_.Path(name));
-    after[name].assign(std::istreambuf_iterator<char>(in), {});
-    struct stat own;
-    ASSERT_EQ(stat(folder_.Path(name).c_str(), &own), 0);
-    EXPECT_EQ(own.st_nlink, 1u) << name << " is one of two names of one file";
+  const bool several = expected.count(kAside) || c.left_under_both_names;
+  EXPECT_EQ(FilesAfter(several ? 2 : 1), expected);
+  ASSERT_TRUE(outcome);
+  std::map<std::string, RenameFailure> said;
+  for (const conversion::LeftName& left : outcome->left) said[left.name] = left.why.failure;
+  std::map<std::string, RenameFailure> expected_said;
+  if (c.first_left != kNone) expected_said["\x80.txt"] = c.first_left;
+  if (c.second_left != kNone) expected_said["\x81.txt"] = c.second_left;
+  if (c.too_long_name) expected_said[kTooLong] = kNameTooLong;
+  EXPECT_EQ(said, expected_said);
+  EXPECT_EQ(outcome->stopped, c.first_left == kMissing);
+  EXPECT_EQ(outcome->renamed, (c.first_left == kNone ? 1 : 0));
+
+  // The next run, with nothing going wrong, leaves no private name and no
+  // file under two names it made.
+  if (expected.count(kAside)) {
+    window_.Browse(files_, folder_.Text());
+    RunConversion(window_, files_, legacy_letter_rule);
+    expected.erase(kAside);
+    EXPECT_EQ(FilesAfter(1), expected);
   }
-  EXPECT_EQ(after, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RenameChainTest, testing::ValuesIn(kChainCases),

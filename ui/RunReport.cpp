@@ -10,6 +10,18 @@ namespace {
 using conversion::LeftName;
 using conversion::RenameFailure;
 
+// The names a rename left one file under, each as shown.
+std::string ShownNames(std::string_view joined) {
+  std::string shown;
+  for (std::size_t start = 0; start <= joined.size();) {
+    const std::size_t end = std::min(joined.find('/', start), joined.size());
+    if (!shown.empty()) shown += ", ";
+    shown += widgets::ShownName(std::string(joined.substr(start, end - start)));
+    start = end + 1;
+  }
+  return shown;
+}
+
 // Why name kept its old name, as a short clause.
 std::string WhyLeft(const LeftName& name) {
   switch (name.why.failure) {
@@ -23,6 +35,10 @@ std::string WhyLeft(const LeftName& name) {
       return "no permission to rename it";
     case RenameFailure::kGone:
       return "it was not found";
+    case RenameFailure::kUnderSeveralNames:
+      return "it is one file under several names: " + ShownNames(name.why.detail);
+    case RenameFailure::kMissing:
+      return "it is under neither its old name nor its new one, and the conversion stopped here";
     case RenameFailure::kRefused:
     case RenameFailure::kNone:
       break;
@@ -37,7 +53,9 @@ std::string RunEndNotice(const conversion::RunOutcome& outcome) {
   if (outcome.renamed + outcome.unchanged + left == 0) {
     return "Conversion finished, the folder holds no files";
   }
-  return "Conversion finished, " + std::to_string(outcome.renamed) + " renamed, " +
+  return (outcome.stopped ? "Conversion stopped when a file went missing, "
+                           : "Conversion finished, ") +
+         std::to_string(outcome.renamed) + " renamed, " +
          std::to_string(outcome.unchanged) + " left as they are, " + std::to_string(left) +
          " could not be renamed";
 }

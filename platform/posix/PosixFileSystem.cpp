@@ -175,9 +175,8 @@ conversion::RenameResult PosixFileSystem::Rename(const std::string& from, const 
   const int folder = FolderFor(from_folder);
   // The folder is gone, or its text names another folder than the one listed.
   if (folder == -1) return RenameResultOf(errno == EACCES ? EACCES : ENOENT);
-  const long name_max = folder == held_folder_ ? held_name_max_ : -1;
-  if (RenameNoReplace(folder, from_name.data(), folder, to_name.data(), name_max)) return {};
-  return RenameResultOf(errno);
+  return RenameNoReplace(folder, from_name.data(), folder, to_name.data(),
+                         folder == held_folder_ ? held_facts_ : FolderFactsOf(folder));
 }
 
 void PosixFileSystem::AppendSortKey(std::string_view name, std::string& keys) {
@@ -249,7 +248,7 @@ void PosixFileSystem::HoldFolder(std::string_view folder_text, int descriptor) {
   held_folder_ = descriptor;
   held_folder_text_ = descriptor >= 0 ? std::string(folder_text) : std::string();
   // Asked once a folder rather than once a rename: a call a file adds up.
-  held_name_max_ = descriptor >= 0 ? fpathconf(descriptor, _PC_NAME_MAX) : -1;
+  held_facts_ = descriptor >= 0 ? FolderFactsOf(descriptor) : FolderFacts{};
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "Folders.h"
 #include "QuickSortKeys.h"
+#include "RenameNoReplace.h"
 
 struct UCollator;
 
@@ -69,7 +70,7 @@ class PosixFileSystem final : public conversion::FileSystem, public Folders {
   std::u16string collation_text_;  // reused by AppendSortKey, which runs per file
   std::string held_folder_text_;   // the folder text held_folder_ was opened for
   int held_folder_ = -1;
-  long held_name_max_ = -1;                // held_folder_'s longest name, asked once; -1 unknown
+  FolderFacts held_facts_;          // held_folder_'s file system, asked once
   std::string listed_folder_text_;         // the folder text of the last listing
   std::optional<FolderId> listed_folder_;  // what it named then; none if it could not be read
   bool listed_aside_name_ = false;  // whether it held a name a stopped rename left

@@ -167,18 +167,15 @@ conversion::RenameResult PosixFolderTree::Rename(const std::string& from, const 
   const char* to_name = to.c_str() + start;
   if (const HeldFolder* held = Held(folder_text)) {
     const int folder = dirfd(held->dir);
-    if (RenameNoReplace(folder, from_name, folder, to_name, NameMax(held->device, folder))) {
-      return {};
-    }
-    return RenameResultOf(errno);
+    return RenameNoReplace(folder, from_name, folder, to_name, FactsOf(held->device, folder));
   }
   const std::string path = folder_text.empty() ? "." : std::string(folder_text);
   const int folder = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return RenameResultOf(errno == EACCES ? EACCES : ENOENT);
-  const bool renamed = RenameNoReplace(folder, from_name, folder, to_name);
-  const int error = errno;
+  const conversion::RenameResult result =
+      RenameNoReplace(folder, from_name, folder, to_name, FolderFactsOf(folder));
   close(folder);
-  return renamed ? conversion::RenameResult{} : RenameResultOf(error);
+  return result;
 }
 
 void PosixFolderTree::Leave(const std::string& folder_text) {
@@ -187,9 +184,9 @@ void PosixFolderTree::Leave(const std::string& folder_text) {
   held_.pop_back();
 }
 
-long PosixFolderTree::NameMax(std::uint64_t device, int folder) {
-  const auto [known, added] = name_max_.try_emplace(device, -1);
-  if (added) known->second = fpathconf(folder, _PC_NAME_MAX);
+FolderFacts PosixFolderTree::FactsOf(std::uint64_t device, int folder) {
+  const auto [known, added] = facts_.try_emplace(device);
+  if (added) known->second = FolderFactsOf(folder);
   return known->second;
 }
 

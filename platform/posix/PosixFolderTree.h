@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FolderTree.h"
+#include "RenameNoReplace.h"
 
 namespace platform {
 
@@ -56,12 +57,12 @@ class PosixFolderTree final : public conversion::FolderTree {
   Entry EntryOf(const std::string& path) const;
 
   // The longest name of the file system device, asked once a file system.
-  long NameMax(std::uint64_t device, int folder);
+  FolderFacts FactsOf(std::uint64_t device, int folder);
 
   // The folders being done, innermost last: each an open descriptor, as deep
   // as the walk goes.
   std::vector<HeldFolder> held_;
-  std::unordered_map<std::uint64_t, long> name_max_;  // by device
+  std::unordered_map<std::uint64_t, FolderFacts> facts_;  // by device
   // Whether the folder ReadFolder read last holds a name RenameNoReplace
   // gives a file for an instant, which a stopped run may have left.
   bool read_aside_name_ = false;

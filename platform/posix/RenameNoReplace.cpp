@@ -11,25 +11,37 @@
 //     name is moved aside to a private name in the same folder (a plain rename
 //     moves whatever the name holds at that instant), checked to be the linked
 //     file, and only then unlinked. A file found there instead, saved onto the
-//     old name meanwhile, is linked back under it, which replaces nothing. A
-//     failed unlink is undone the same way, back to the old name alone.
+//     old name meanwhile, is linked back under it, which replaces nothing.
 //  2'. A folder, which has no hard links: an empty folder made under the new
 //     name claims it (mkdir never replaces), and a plain rename then replaces
 //     only that empty folder. One no longer empty (something was put in it
 //     meanwhile) is not replaced (ENOTEMPTY), and the folder keeps its name.
 //  3. Hard links refused too (EOPNOTSUPP, ENOSYS, EMLINK, or EPERM for a file
-//     the caller owns or may own: exFAT through FUSE): the target is checked
-//     free, then plainly renamed. EPERM for another user's file may be
+//     the caller owns or may own: exFAT and FAT through FUSE): an empty file
+//     made exclusively under the new name claims it, and a plain rename then
+//     replaces only that. EPERM for another user's file may be
 //     protected_hardlinks on a file system with links, so that file stays.
-//  EEXIST where the target is the source's own file under a second name is a
-//  rename interrupted between the link and the unlink: step 2's unlink
-//  finishes it. sshfs gives each name of a file its own inode number and one
-//  link, so there such a file is never recognised, and keeps both names.
+//
+// Where the kernel's own file system renames, its answer is what happened. A
+// FUSE or network server's is not taken on trust: after the last step, each
+// name the file may have (old, new, private) is looked at, and the outcome is
+// what they hold. Done only when the new name alone holds the file; a file
+// under several names is reported with them all; one under none stops the
+// run. A private name that cannot be unlinked stays, for the next run in the
+// folder to let go of, rather than the file being given a third name.
+//
+// EEXIST where the new name is the source's own file under a second name (the
+// user's own link, or a run stopped between the link and the move aside) is
+// reported as one file under two names, and both stay: which one the user
+// means to keep is not the run's to guess. sshfs gives each name of a file
+// its own inode number and one link, so there such a file reads as taken.
 //
 // Nothing is unlinked that was not just seen under the private name, where no
 // other program writes. What is left:
-//  - step 3: a file created under the target between the check and the rename
-//    is replaced;
+//  - step 3: killed between the claim and the rename, the empty file made for
+//    the name stays; another program saving onto the name through a rename
+//    of its own in that instant replaces the empty file, and is then
+//    replaced;
 //  - step 2': an empty folder put in place of the one made for the name, in
 //    the instant between, is replaced; killed in that instant, the empty
 //    folder made for the name stays;
@@ -50,6 +62,7 @@
 #include <linux/capability.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -200,87 +213,6 @@ bool Unlink(int folder, const char* name) {
   return false;
 }
 
-// Links the file under aside back under name (a link replaces nothing) and
-// lets the private name go. False when name is taken again: the file
-// stays under aside.
-bool PutBack(int folder, const std::string& aside, const char* name) {
-  if (RetryOnInterrupt([&] { return linkat(folder, aside.c_str(), folder, name, 0); }) != 0) {
-    return false;
-  }
-  Unlink(folder, aside.c_str());
-  return true;
-}
-
-// Takes name away while it holds file: moved aside to a private name, so
-// that what is looked at is what is unlinked. Another file found there goes
-// back under name. True when name no longer holds file; false, with errno
-// set, when it still does.
-bool TakeAway(int folder, const char* name, const Linked& file) {
-  const std::optional<std::string> aside = AsideName(folder, name);
-  if (!aside) return false;
-  if (RetryOnInterrupt([&] { return renameat2(folder, name, folder, aside->c_str(), 0); }) != 0) {
-    return errno == ENOENT;
-  }
-  if (!file.Is(FileAt(folder, aside->c_str()))) {
-    PutBack(folder, *aside, name);
-    return true;
-  }
-  if (Unlink(folder, aside->c_str())) return true;
-  const int error = errno;
-  if (!PutBack(folder, *aside, name)) return true;  // under its other name and the private one
-  errno = error;
-  return false;
-}
-
-// Takes source away, its file being under target too. True when the file is
-// left under target alone, or when source holds another file by now, which
-// keeps that name; false when source still holds it, rolled back to source
-// alone where target can be taken away in turn.
-bool DropOldName(int folder, const char* source, int target_folder, const char* target,
-                 const Linked& linked) {
-  if (TakeAway(folder, source, linked)) return true;
-  const int error = errno;
-  TakeAway(target_folder, target, linked);
-  errno = error;
-  return false;
-}
-
-// EEXIST from step 1 or 2: finishes a rename interrupted between the link and
-// the unlink, when target holds source's file under a second name. One file
-// with one link can be the same under two names only on a file system that
-// ignores letter case, where unlinking the "old" name would lose it.
-bool FinishInterruptedRename(int folder, const char* source, int target_folder,
-                             const char* target) {
-  if (folder == target_folder && std::strcmp(source, target) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  const std::optional<FileId> at_source = FileAt(folder, source, true);
-  const std::optional<FileId> at_target = FileAt(target_folder, target);
-  // A folder has no second name: one under both names is a file system that
-  // ignores letter case, and its link count counts its subfolders.
-  if (!at_source || !at_target || !at_source->SameInode(*at_target) || at_source->links < 2 ||
-      S_ISDIR(at_source->mode)) {
-    errno = EEXIST;
-    return false;
-  }
-  return DropOldName(folder, source, target_folder, target, Linked{*at_target, false});
-}
-
-// What a successful link left under target, when that is source's file.
-// Where each name has its own inode number and one link (sshfs), a file
-// alike in its looks is taken for it; otherwise a file the link did not
-// make, or none, is doubt, and both names stay as they are.
-std::optional<Linked> SeenLinked(int target_folder, const char* target, const FileId& source) {
-  const std::optional<FileId> at_target = FileAt(target_folder, target);
-  if (at_target && at_target->SameInode(source)) return Linked{*at_target, false};
-  const std::optional<FileId> fresh = at_target ? FileAt(target_folder, target, true) : at_target;
-  if (fresh && fresh->links == 1 && source.links == 1 && fresh->SameLooks(source)) {
-    return Linked{*fresh, true};
-  }
-  return std::nullopt;
-}
-
 // Whether the caller may own any file (CAP_FOWNER), which protected_hardlinks
 // lets link whatever it owns.
 bool MayOwnAnyFile() {
@@ -288,28 +220,6 @@ bool MayOwnAnyFile() {
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
   if (syscall(SYS_capget, &header, data) != 0) return false;
   return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
-}
-
-// Step 3, for file systems with neither RENAME_NOREPLACE nor hard links.
-bool RenameIfFree(int folder, const char* source, int target_folder, const char* target) {
-  if (FileAt(target_folder, target)) {
-    errno = EEXIST;
-    return false;
-  }
-  if (errno != ENOENT) return false;
-  return RetryOnInterrupt([&] { return renameat2(folder, source, target_folder, target, 0); }) == 0;
-}
-
-// Step 2' for a folder: claims target with an empty folder, then renames onto it.
-bool RenameOntoEmptyFolder(int folder, const char* source, int target_folder, const char* target) {
-  if (RetryOnInterrupt([&] { return mkdirat(target_folder, target, 0700); }) != 0) return false;
-  if (RetryOnInterrupt([&] { return renameat2(folder, source, target_folder, target, 0); }) == 0) {
-    return true;
-  }
-  const int error = errno;
-  unlinkat(target_folder, target, AT_REMOVEDIR);  // removes it only while it is empty
-  errno = error == ENOTEMPTY ? EEXIST : error;
-  return false;
 }
 
 bool RefusesNoReplace(int error) {
@@ -324,7 +234,238 @@ bool RefusesLinks(int error, const FileId& source) {
   return error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
+// Names are joined by a byte no name holds.
+constexpr char kNameJoint = '/';
+
+// One rename through the chain, which keeps every name it gave the file, so
+// that what is reported at the end is what the names hold then.
+class Renaming {
+ public:
+  Renaming(int folder, const char* source, int target_folder, const char* target)
+      : folder_(folder), source_(source), target_folder_(target_folder), target_(target) {}
+
+  conversion::RenameResult Run(const FolderFacts& facts) {
+    if (!FitsFolder(source_, target_folder_, target_, facts.name_max)) {
+      return RenameResultOf(ENAMETOOLONG);
+    }
+    // Where a server answers for the kernel, the file is known first, so that
+    // the rename it says it did can be seen.
+    std::optional<FileId> was_source;
+    if (!facts.kernel_renames) {
+      was_source = FileAt(folder_, source_);
+      if (!was_source) return RenameResultOf(errno);
+    }
+    if (RetryOnInterrupt([&] {
+          return renameat2(folder_, source_, target_folder_, target_, RENAME_NOREPLACE);
+        }) == 0) {
+      if (!was_source) return {};
+      file_ = Linked{*was_source, false};
+      return Seen(0);
+    }
+    if (errno == EEXIST) return Taken();
+    if (!RefusesNoReplace(errno)) return RenameResultOf(errno);
+    if (!was_source) {
+      was_source = FileAt(folder_, source_);
+      if (!was_source) return RenameResultOf(errno);
+    }
+    file_ = Linked{*was_source, false};
+    if (S_ISDIR(was_source->mode)) return OntoEmptyFolder();
+    if (RetryOnInterrupt([&] { return linkat(folder_, source_, target_folder_, target_, 0); }) !=
+        0) {
+      if (errno == EEXIST) return Taken();
+      if (RefusesLinks(errno, *was_source)) return OntoPlaceholder();
+      return RenameResultOf(errno);
+    }
+    if (!SeenLinked()) return Seen(EIO);
+    if (TakeAway(folder_, source_)) return Seen(0);
+    // Still under its old name: back to that alone, where the new one can go.
+    const int error = errno;
+    TakeAway(target_folder_, target_);
+    return Seen(error);
+  }
+
+ private:
+  // A name this rename may have left the file under.
+  struct Name {
+    int folder;
+    std::string name;
+  };
+
+  // EEXIST: the new name is another entry's, or another name of the file
+  // itself, which keeps both, as the user's own links or a run stopped
+  // between the link and the move aside leave them. One file with one link
+  // can be the same under two names only on a file system that ignores letter
+  // case, and a folder has no second name.
+  conversion::RenameResult Taken() {
+    const std::optional<FileId> at_source = FileAt(folder_, source_);
+    const std::optional<FileId> at_target = FileAt(target_folder_, target_);
+    if (at_source && at_target && at_source->SameInode(*at_target) && at_source->links >= 2 &&
+        !S_ISDIR(at_source->mode)) {
+      return {conversion::RenameFailure::kUnderSeveralNames,
+              std::string(source_) + kNameJoint + target_};
+    }
+    return RenameResultOf(EEXIST);
+  }
+
+  // Whether what the link left under the new name is the file. Where each
+  // name has its own inode number and one link (sshfs), a file alike in its
+  // looks is taken for it.
+  bool SeenLinked() {
+    const std::optional<FileId> at_target = FileAt(target_folder_, target_);
+    if (at_target && at_target->SameInode(file_.file)) {
+      file_.file = *at_target;
+      return true;
+    }
+    const std::optional<FileId> fresh =
+        at_target ? FileAt(target_folder_, target_, true) : at_target;
+    if (fresh && fresh->links == 1 && file_.file.links == 1 && fresh->SameLooks(file_.file)) {
+      file_ = Linked{*fresh, true};
+      return true;
+    }
+    return false;
+  }
+
+  // A free private name in folder, kept to be looked at in the end.
+  std::optional<std::string> Aside(int folder, const char* name) {
+    std::optional<std::string> aside = AsideName(folder, name);
+    if (aside) asides_.push_back({folder, *aside});
+    return aside;
+  }
+
+  // Links the file under aside back under name (a link replaces nothing) and
+  // lets the private name go.
+  void PutBack(int folder, const std::string& aside, const char* name) {
+    if (RetryOnInterrupt([&] { return linkat(folder, aside.c_str(), folder, name, 0); }) == 0) {
+      Unlink(folder, aside.c_str());
+    }
+  }
+
+  // Takes name away while it holds the file: moved aside to a private name,
+  // so that what is looked at is what is unlinked. Another file found there
+  // goes back under name. False, with errno set, when name still holds the
+  // file.
+  bool TakeAway(int folder, const char* name) {
+    const std::optional<std::string> aside = Aside(folder, name);
+    if (!aside) return false;
+    if (RetryOnInterrupt([&] { return renameat2(folder, name, folder, aside->c_str(), 0); }) != 0) {
+      return errno == ENOENT;
+    }
+    const std::optional<FileId> moved = FileAt(folder, aside->c_str());
+    if (!moved) {
+      // Answered as done, yet nothing is there: name may hold the file still.
+      if (errno == ENOENT && file_.Is(FileAt(folder, name))) {
+        errno = EIO;
+        return false;
+      }
+      return true;  // what each name holds is looked at in the end
+    }
+    if (!file_.Is(moved)) {
+      PutBack(folder, *aside, name);
+      return true;
+    }
+    // A private name that cannot go stays, for the next run in this folder
+    // to let go of: putting the file back would only give it a third name.
+    Unlink(folder, aside->c_str());
+    return true;
+  }
+
+  // A folder, which has no hard links: an empty folder made under the new
+  // name claims it (mkdir never replaces), and a plain rename then replaces
+  // only that empty folder.
+  conversion::RenameResult OntoEmptyFolder() {
+    if (RetryOnInterrupt([&] { return mkdirat(target_folder_, target_, 0700); }) != 0) {
+      return RenameResultOf(errno);
+    }
+    if (RetryOnInterrupt([&] {
+          return renameat2(folder_, source_, target_folder_, target_, 0);
+        }) == 0) {
+      return Seen(0);
+    }
+    const int error = errno;
+    unlinkat(target_folder_, target_, AT_REMOVEDIR);  // removes it only while it is empty
+    return Seen(error == ENOTEMPTY ? EEXIST : error);
+  }
+
+  // A file system with no hard links: an empty file made exclusively under
+  // the new name claims it, and a plain rename then replaces only that.
+  // Another program saving onto the name meanwhile finds it taken, or
+  // replaces the empty file, and then keeps its own.
+  conversion::RenameResult OntoPlaceholder() {
+    const int made = RetryOnInterrupt([&] {
+      return openat(target_folder_, target_, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+    });
+    if (made < 0) return RenameResultOf(errno);
+    struct stat placeholder;
+    const bool known = fstat(made, &placeholder) == 0;
+    close(made);
+    const auto is_placeholder = [&](const std::optional<FileId>& now) {
+      return known && now && now->inode == placeholder.st_ino && now->size == 0 && !file_.Is(now);
+    };
+    if (!is_placeholder(FileAt(target_folder_, target_))) return RenameResultOf(EEXIST);
+    if (RetryOnInterrupt([&] {
+          return renameat2(folder_, source_, target_folder_, target_, 0);
+        }) == 0) {
+      return Seen(0);
+    }
+    const int error = errno;
+    if (is_placeholder(FileAt(target_folder_, target_))) Unlink(target_folder_, target_);
+    const conversion::RenameResult result = Seen(error);
+    // Refused because a name is taken, though only by the empty file made for it.
+    if (error == EEXIST && result.failure == conversion::RenameFailure::kTargetTaken) {
+      return {conversion::RenameFailure::kRefused,
+              "the file system does not rename a file onto a name another file holds"};
+    }
+    return result;
+  }
+
+  // What the rename came to, from the names that hold the file now: done
+  // when the new name alone is seen to; error (0 where every step answered
+  // success) when the old name alone does. A name that cannot be looked at
+  // may hold it.
+  conversion::RenameResult Seen(int error) {
+    using conversion::RenameFailure;
+    std::string names;
+    int count = 0;
+    int look_error = 0;
+    const auto holds = [&](int folder, const char* name) {
+      const std::optional<FileId> now = FileAt(folder, name);
+      if (!now && errno != ENOENT) {
+        look_error = errno;
+      } else if (!file_.Is(now)) {
+        return false;
+      }
+      if (count++ > 0) names += kNameJoint;
+      names += name;
+      return true;
+    };
+    const bool at_source = holds(folder_, source_);
+    const bool at_target = holds(target_folder_, target_);
+    for (const Name& aside : asides_) holds(aside.folder, aside.name.c_str());
+    if (count == 0) return {RenameFailure::kMissing, {}};
+    if (count > 1) return {RenameFailure::kUnderSeveralNames, names};
+    if (look_error != 0) {
+      return {RenameFailure::kRefused, "what its name holds could not be looked at: " +
+                                           std::string(std::strerror(look_error))};
+    }
+    if (at_target) return {};
+    if (at_source) {
+      if (error != 0) return RenameResultOf(error);
+      return {RenameFailure::kRefused, "the file system answered that it renamed it, but it did not"};
+    }
+    return {RenameFailure::kUnderSeveralNames, names};  // under a private name alone
+  }
+
+  const int folder_;
+  const char* const source_;
+  const int target_folder_;
+  const char* const target_;
+  Linked file_{};
+  std::vector<Name> asides_;
+};
+
 }  // namespace
+
 
 bool IsAsideName(std::string_view name) {
   if (!name.starts_with(kAsidePrefix)) return false;
@@ -378,38 +519,26 @@ std::vector<std::string> SettleAsideNames(int folder, bool apply) {
   return left;
 }
 
-bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
-                     long name_max) {
-  if (!FitsFolder(source, target_folder, target, name_max)) {
-    errno = ENAMETOOLONG;
-    return false;
+FolderFacts FolderFactsOf(int folder) {
+  // The file systems whose renames a server outside the kernel answers for.
+  constexpr long kFuse = 0x65735546, kNfs = 0x6969, kSmb = 0x517B, kSmb2 = 0xFE534D42,
+                 kCifs = 0xFF534D42, k9p = 0x01021997, kCeph = 0x00C36400, kAfs = 0x6B414653,
+                 kCoda = 0x73757245;
+  FolderFacts facts;
+  facts.name_max = fpathconf(folder, _PC_NAME_MAX);
+  struct statfs file_system;
+  if (fstatfs(folder, &file_system) == 0) {
+    const long type = static_cast<long>(file_system.f_type);
+    facts.kernel_renames = type != kFuse && type != kNfs && type != kSmb && type != kSmb2 &&
+                           type != kCifs && type != k9p && type != kCeph && type != kAfs &&
+                           type != kCoda;
   }
-  if (RetryOnInterrupt([&] {
-        return renameat2(folder, source, target_folder, target, RENAME_NOREPLACE);
-      }) == 0) {
-    return true;
-  }
-  if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
-  if (!RefusesNoReplace(errno)) return false;
+  return facts;
+}
 
-  const std::optional<FileId> was_source = FileAt(folder, source);
-  if (!was_source) return false;
-  if (S_ISDIR(was_source->mode)) {
-    return RenameOntoEmptyFolder(folder, source, target_folder, target);
-  }
-  if (RetryOnInterrupt([&] { return linkat(folder, source, target_folder, target, 0); }) != 0) {
-    if (errno == EEXIST) return FinishInterruptedRename(folder, source, target_folder, target);
-    if (RefusesLinks(errno, *was_source)) {
-      return RenameIfFree(folder, source, target_folder, target);
-    }
-    return false;
-  }
-  const std::optional<Linked> linked = SeenLinked(target_folder, target, *was_source);
-  if (!linked) {
-    errno = EIO;
-    return false;
-  }
-  return DropOldName(folder, source, target_folder, target, *linked);
+conversion::RenameResult RenameNoReplace(int folder, const char* source, int target_folder,
+                                         const char* target, const FolderFacts& facts) {
+  return Renaming(folder, source, target_folder, target).Run(facts);
 }
 
 conversion::RenameResult RenameResultOf(int error) {

@@ -9,13 +9,24 @@
 
 namespace platform {
 
+// What the rename chain needs to know of the file system a folder is on.
+struct FolderFacts {
+  long name_max = -1;  // its longest name (fpathconf's _PC_NAME_MAX); -1: none known
+  // The kernel's own file system does the renames, and its answer is what
+  // happened; a server's (FUSE, network) is looked at after each step.
+  bool kernel_renames = false;
+};
+
+// Asks the file system the folder open on folder is on.
+FolderFacts FolderFactsOf(int folder);
+
 // Renames source (relative to folder) to target (relative to target_folder),
-// unless target exists. True when the file is under target and no longer under
-// source; false with errno set when it keeps its old name. name_max is
-// target_folder's longest name (fpathconf's _PC_NAME_MAX) where the caller
-// knows it, else -1, and it is asked for when needed.
-bool RenameNoReplace(int folder, const char* source, int target_folder, const char* target,
-                     long name_max = -1);
+// unless target exists. Done when the file is under target and no longer under
+// source; otherwise the file keeps its old name, or is reported under the
+// names it has now (kUnderSeveralNames, the names joined by '/'), or under
+// none (kMissing). facts are target_folder's.
+conversion::RenameResult RenameNoReplace(int folder, const char* source, int target_folder,
+                                         const char* target, const FolderFacts& facts);
 
 // True when name is a private name RenameNoReplace gives a file for an
 // instant (".zamblix-aside-PID-N"), which a run killed in that instant leaves.

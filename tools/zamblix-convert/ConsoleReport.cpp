@@ -19,7 +19,7 @@ constexpr std::size_t kOutputChunk = 64 * 1024;
 constexpr auto kQuietTime = std::chrono::seconds(1);  // a run this short shows no progress
 constexpr auto kRedrawTime = std::chrono::milliseconds(250);
 
-std::string ReasonOf(const conversion::RenameResult& why) {
+std::string ReasonOf(const conversion::RenameResult& why, Backslash backslash) {
   switch (why.failure) {
     case RenameFailure::kTargetTaken:
       return "the new name is taken";
@@ -31,6 +31,18 @@ std::string ReasonOf(const conversion::RenameResult& why) {
       return "no permission";
     case RenameFailure::kGone:
       return "no longer there";
+    case RenameFailure::kUnderSeveralNames: {
+      std::string names;
+      for (std::size_t start = 0; start <= why.detail.size();) {
+        const std::size_t end = std::min(why.detail.find('/', start), why.detail.size());
+        names += (names.empty() ? "" : ", ") +
+                 Escaped(platform::NameText(why.detail.substr(start, end - start)), backslash);
+        start = end + 1;
+      }
+      return "one file under several names: " + names;
+    }
+    case RenameFailure::kMissing:
+      return "under neither its old name nor its new one; stopped here";
     case RenameFailure::kRefused:
     case RenameFailure::kNone:
       break;
@@ -92,7 +104,7 @@ void ConsoleReport::Left(const std::string& from, const std::string& to,
                          const conversion::RenameResult& why) {
   if (apply_ && log_ != nullptr) log_->WriteNotDone(log_prefix_ + from, log_prefix_ + to);
   Error(std::string(apply_ ? "left " : "would be left ") + Shown(from) + " → " + Shown(to) + ": " +
-        ReasonOf(why));
+        ReasonOf(why, backslash_));
 }
 
 void ConsoleReport::LeftLegacy(const std::string& path, const std::string& likely_to) {
@@ -171,6 +183,8 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   add(counts.no_permission, "no permission");
   add(counts.gone, "gone");
   add(counts.refused, "refused");
+  add(counts.several_names, "under several names");
+  add(counts.missing, "missing");
   if (!reasons.empty()) line += " (" + reasons + ')';
   if (counts.legacy > 0) {
     line += ", " + std::to_string(counts.legacy) + " of those that stay " +

@@ -295,6 +295,7 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
     } else {
       counts.CountLeft(result.failure);
       report.Left(new_path, old_path, result);
+      if (counts.stopped) break;  // a file went missing
     }
   }
   const bool log_synced = !options.log || LogSynced(log, *options.log, tree);
