@@ -389,6 +389,26 @@ TEST_F(ConvertToolTest, TakenTargetIsLeftAndListedWithExitStatusOne) {
   EXPECT_EQ(Contents(Path("Договор.doc")), "modern");
 }
 
+// A file that already has its new name as a second one (the user's own
+// link) keeps both, and the dry run and the run say so alike.
+TEST_F(ConvertToolTest, AFileUnderItsOldAndNewNameKeepsBothAndIsSaidSo) {
+  AddFile(kContract + ".doc", "one file");
+  ASSERT_EQ(link(Path(kContract + ".doc").c_str(), Path("Договор.doc").c_str()), 0);
+  for (const bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "--apply" : "dry run");
+    const Outcome outcome = Run(apply ? Strings{"--apply", tree_.Text()} : Strings{tree_.Text()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "zamblix-convert: " + std::string(apply ? "left " : "would be left ") +
+                               tree_.Text() + "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc → " +
+                               tree_.Text() +
+                               "Договор.doc: one file under several names: "
+                               "\\x84\\xAE\\xA3\\xAE\\xA2\\xAE\\xB0.doc, Договор.doc\n");
+    EXPECT_TRUE(outcome.out.ends_with("(1 under several names)\n")) << outcome.out;
+  }
+  EXPECT_EQ(Contents(Path(kContract + ".doc")), "one file");
+  EXPECT_EQ(Contents(Path("Договор.doc")), "one file");
+}
+
 // Two names that would become one: the raw DOS bytes of a word, a folder,
 // and the same bytes as Windows wrote them (read through Windows-1251), a
 // file. The file comes first; the folder, whose name comes after everything

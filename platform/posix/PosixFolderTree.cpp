@@ -268,7 +268,14 @@ conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,
   if (fstatat(old_entry.folder, old_entry.name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
     return {RenameFailure::kGone, {}};
   }
-  if (fstatat(new_entry.folder, new_entry.name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+  struct stat taken;
+  if (fstatat(new_entry.folder, new_entry.name, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+    // The file's own second name, which the run keeps as it is.
+    if (taken.st_dev == own.st_dev && taken.st_ino == own.st_ino && own.st_nlink >= 2 &&
+        !S_ISDIR(own.st_mode)) {
+      return {RenameFailure::kUnderSeveralNames,
+              std::string(old_entry.name) + '/' + new_entry.name};
+    }
     return {RenameFailure::kTargetTaken, {}};
   }
   int folder = old_entry.folder;
