@@ -93,7 +93,8 @@ class MountedRunTest : public testing::TestWithParam<MountCase> {};
 // A legacy name converted; one whose new name is taken left as it was, with
 // the file holding that name; a file under both names (the user's own link,
 // or a run killed between the link and the move aside) keeps both: which of
-// them the user means to keep is not ours to guess.
+// them the user means to keep is not ours to guess. A private name a stopped
+// run left on a file that has its own name goes.
 TEST_P(MountedRunTest, ConvertsAndKeepsATakenNameAndADoubleName) {
   const MountCase& c = GetParam();
   MountedFolder mount(c.kind);
@@ -114,6 +115,10 @@ TEST_P(MountedRunTest, ConvertsAndKeepsATakenNameAndADoubleName) {
     ASSERT_EQ(link(mount.Path(bill).c_str(), mount.Path("Счет.txt").c_str()), 0);
     expected[bill] = {"bill", 2};
     expected["Счет.txt"] = {"bill", 2};
+    // A run stopped between the move aside and the unlink: the private name goes.
+    AddFile(mount, "Письмо.txt", "letter");
+    ASSERT_EQ(link(mount.Path("Письмо.txt").c_str(), mount.Path(".zamblix-aside-7-0").c_str()), 0);
+    expected["Письмо.txt"] = {"letter", 1};
   }
 
   EXPECT_EQ(FilesAfterConverting(mount), expected);

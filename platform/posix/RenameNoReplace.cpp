@@ -297,7 +297,7 @@ class Renaming {
   // can be the same under two names only on a file system that ignores letter
   // case, and a folder has no second name.
   conversion::RenameResult Taken() {
-    const std::optional<FileId> at_source = FileAt(folder_, source_);
+    const std::optional<FileId> at_source = FileAt(folder_, source_, true);
     const std::optional<FileId> at_target = FileAt(target_folder_, target_);
     if (at_source && at_target && at_source->SameInode(*at_target) && at_source->links >= 2 &&
         !S_ISDIR(at_source->mode)) {
@@ -492,18 +492,24 @@ std::vector<std::string> SettleAsideNames(int folder, bool apply) {
   // are then asked again of the name itself).
   std::vector<std::pair<std::string, FileId>> asides;
   std::unordered_set<ino_t> linked;
+  // FUSE servers may list other numbers than they tell of a name (fuse2fs):
+  // there every name is asked.
+  bool listed_numbers_true = true;
   while (const dirent* entry = readdir(dir)) {
     if (!IsAsideName(entry->d_name)) continue;
     const std::optional<FileId> file = FileAt(folder, entry->d_name, true);
     if (!file) continue;  // gone meanwhile
     asides.emplace_back(entry->d_name, *file);
     if (S_ISREG(file->mode) && file->links >= 2) linked.insert(file->inode);
+    if (entry->d_ino != file->inode) listed_numbers_true = false;
   }
   std::unordered_set<ino_t> named;
   if (!linked.empty()) {
     rewinddir(dir);
     while (const dirent* entry = readdir(dir)) {
-      if (!linked.contains(entry->d_ino) || IsAsideName(entry->d_name)) continue;
+      if ((listed_numbers_true && !linked.contains(entry->d_ino)) || IsAsideName(entry->d_name)) {
+        continue;
+      }
       const std::optional<FileId> file = FileAt(folder, entry->d_name);
       if (file && S_ISREG(file->mode) && linked.contains(file->inode)) named.insert(file->inode);
     }
