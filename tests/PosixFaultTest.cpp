@@ -286,6 +286,9 @@ struct ChainCase {
   // folder takes; it must stay, untouched by any call.
   bool too_long_name = false;
   RenameFailure second_left = RenameFailure::kTargetTaken;  // of the second, whose name is taken
+  // A run stopped before its rename left the first name's new one claimed
+  // by an empty file.
+  bool claimed_by_a_stopped_run = false;
 };
 
 const std::string kTooLong = std::string(127, '\x82') + ".txt";  // 258 bytes once converted
@@ -425,6 +428,14 @@ const ChainCase kChainCases[] = {
      false,
      kLostFirst,
      kMissing},
+    {"NoHardLinksAndTheNameAStoppedRunClaimed",
+     {.no_replace_error = EINVAL, .link_error = EPERM, .fuse = true},
+     false,
+     kRenamed,
+     kNone,
+     false,
+     kTargetTaken,
+     true},
     {"NoHardLinksAndNoRenameOntoATakenName",
      {.no_replace_error = EINVAL, .link_error = EPERM, .rename_refuses_taken_name = true},
      false,
@@ -464,6 +475,11 @@ TEST_P(RenameChainTest, EveryFileEndsUnderTheNamesSaidWithItsContents) {
   }
   if (c.left_under_both_names) {
     ASSERT_EQ(link(folder_.Path("\x80.txt").c_str(), folder_.Path("А.txt").c_str()), 0);
+  }
+  if (c.claimed_by_a_stopped_run) {
+    folder_.AddFile("А.txt", "");
+    const timespec claimed[2] = {{315532800, 0}, {315532800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder_.Path("А.txt").c_str(), claimed, 0), 0);
   }
   if (c.faults.files_of_another_user) {
     for (const char* name : {"\x80.txt", "\x81.txt"}) {

@@ -269,7 +269,10 @@ conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,
     return {RenameFailure::kGone, {}};
   }
   struct stat taken;
-  if (fstatat(new_entry.folder, new_entry.name, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(new_entry.folder, new_entry.name, &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !(S_ISREG(own.st_mode) && new_entry.folder != AT_FDCWD &&
+        HoldsPlaceholder(new_entry.folder, new_entry.name) &&
+        !FactsOf(taken.st_dev, new_entry.folder).kernel_renames)) {
     // The file's own second name, which the run keeps as it is.
     if (taken.st_dev == own.st_dev && taken.st_ino == own.st_ino && own.st_nlink >= 2 &&
         !S_ISDIR(own.st_mode)) {

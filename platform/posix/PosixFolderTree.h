@@ -56,7 +56,8 @@ class PosixFolderTree final : public conversion::FolderTree {
   // path, which must outlive the entry, through the folder it lies in.
   Entry EntryOf(const std::string& path) const;
 
-  // The longest name of the file system device, asked once a file system.
+  // What the rename chain needs to know of the file system device, asked of
+  // the folder open on folder once a file system.
   FolderFacts FactsOf(std::uint64_t device, int folder);
 
   // The folders being done, innermost last: each an open descriptor, as deep

@@ -39,9 +39,11 @@
 // Nothing is unlinked that was not just seen under the private name, where no
 // other program writes. What is left:
 //  - step 3: killed between the claim and the rename, the empty file made for
-//    the name stays; another program saving onto the name through a rename
-//    of its own in that instant replaces the empty file, and is then
-//    replaced;
+//    the name stays, and the next run renames onto it; an empty file of
+//    another's under that very name, dated to that very second, would be
+//    taken for one. Another program saving onto the name through a rename
+//    of its own in the instant before the rename replaces the empty file,
+//    and is then replaced;
 //  - step 2': an empty folder put in place of the one made for the name, in
 //    the instant between, is replaced; killed in that instant, the empty
 //    folder made for the name stays;
@@ -186,6 +188,11 @@ bool FitsFolder(const char* source, int target_folder, const char* target, long 
 
 constexpr std::string_view kAsidePrefix = ".zamblix-aside-";
 
+// The time an empty file claiming a new name is marked with: midnight UTC,
+// New Year's Day 1980, the first moment FAT records, which no file saved
+// today has.
+constexpr timespec kPlaceholderTime = {315532800, 0};
+
 // A free name, private to this run, in the folder that holds name: hidden,
 // and unlike any name another program makes.
 std::optional<std::string> AsideName(int folder, const char* name) {
@@ -262,7 +269,7 @@ class Renaming {
       file_ = Linked{*was_source, false};
       return Seen(0);
     }
-    if (errno == EEXIST) return Taken();
+    if (errno == EEXIST) return Taken(facts);
     if (!RefusesNoReplace(errno)) return RenameResultOf(errno);
     if (!was_source) {
       was_source = FileAt(folder_, source_);
@@ -272,7 +279,7 @@ class Renaming {
     if (S_ISDIR(was_source->mode)) return OntoEmptyFolder();
     if (RetryOnInterrupt([&] { return linkat(folder_, source_, target_folder_, target_, 0); }) !=
         0) {
-      if (errno == EEXIST) return Taken();
+      if (errno == EEXIST) return Taken(facts);
       if (RefusesLinks(errno, *was_source)) return OntoPlaceholder();
       return RenameResultOf(errno);
     }
@@ -296,9 +303,16 @@ class Renaming {
   // between the link and the move aside leave them. One file with one link
   // can be the same under two names only on a file system that ignores letter
   // case, and a folder has no second name.
-  conversion::RenameResult Taken() {
+  // Where a server renames, the new name may hold the empty file a stopped
+  // run claimed it with, which the rename may replace.
+  conversion::RenameResult Taken(const FolderFacts& facts) {
     const std::optional<FileId> at_source = FileAt(folder_, source_, true);
     const std::optional<FileId> at_target = FileAt(target_folder_, target_);
+    if (!facts.kernel_renames && at_source && S_ISREG(at_source->mode) && at_target &&
+        !at_source->SameInode(*at_target) && IsPlaceholder(at_target)) {
+      file_ = Linked{*at_source, false};
+      return OntoPlaceholder();
+    }
     if (at_source && at_target && at_source->SameInode(*at_target) && at_source->links >= 2 &&
         !S_ISDIR(at_source->mode)) {
       return {conversion::RenameFailure::kUnderSeveralNames,
@@ -389,27 +403,32 @@ class Renaming {
   // A file system with no hard links: an empty file made exclusively under
   // the new name claims it, and a plain rename then replaces only that.
   // Another program saving onto the name meanwhile finds it taken, or
-  // replaces the empty file, and then keeps its own.
+  // replaces the empty file, and then keeps its own. The empty file is
+  // marked by its time, so that one a stopped run left is known again.
   conversion::RenameResult OntoPlaceholder() {
     const int made = RetryOnInterrupt([&] {
       return openat(target_folder_, target_, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
                     0600);
     });
-    if (made < 0) return RenameResultOf(errno);
-    struct stat placeholder;
-    const bool known = fstat(made, &placeholder) == 0;
-    close(made);
-    const auto is_placeholder = [&](const std::optional<FileId>& now) {
-      return known && now && now->inode == placeholder.st_ino && now->size == 0 && !file_.Is(now);
-    };
-    if (!is_placeholder(FileAt(target_folder_, target_))) return RenameResultOf(EEXIST);
+    if (made < 0 && (errno != EEXIST || !IsPlaceholder(FileAt(target_folder_, target_)))) {
+      return RenameResultOf(errno);
+    }
+    if (made >= 0) {
+      const timespec marked[2] = {kPlaceholderTime, kPlaceholderTime};
+      const bool marks = futimens(made, marked) == 0;
+      close(made);
+      if (!marks || !IsPlaceholder(FileAt(target_folder_, target_))) {
+        if (marks) Unlink(target_folder_, target_);
+        return RenameResultOf(EEXIST);
+      }
+    }
     if (RetryOnInterrupt([&] {
           return renameat2(folder_, source_, target_folder_, target_, 0);
         }) == 0) {
       return Seen(0);
     }
     const int error = errno;
-    if (is_placeholder(FileAt(target_folder_, target_))) Unlink(target_folder_, target_);
+    if (IsPlaceholder(FileAt(target_folder_, target_))) Unlink(target_folder_, target_);
     const conversion::RenameResult result = Seen(error);
     // Refused because a name is taken, though only by the empty file made for it.
     if (error == EEXIST && result.failure == conversion::RenameFailure::kTargetTaken) {
@@ -417,6 +436,13 @@ class Renaming {
               "the file system does not rename a file onto a name another file holds"};
     }
     return result;
+  }
+
+  // An empty file this chain made to claim a name, by this run or one stopped.
+  bool IsPlaceholder(const std::optional<FileId>& file) const {
+    return file && S_ISREG(file->mode) && file->size == 0 && !file_.Is(file) &&
+           file->modified.tv_sec == kPlaceholderTime.tv_sec &&
+           file->modified.tv_nsec == kPlaceholderTime.tv_nsec;
   }
 
   // What the rename came to, from the names that hold the file now: done
@@ -523,6 +549,13 @@ std::vector<std::string> SettleAsideNames(int folder, bool apply) {
     if (!named_too || (apply && !Unlink(folder, aside.c_str()))) left.push_back(aside);
   }
   return left;
+}
+
+bool HoldsPlaceholder(int folder, const char* name) {
+  const std::optional<FileId> file = FileAt(folder, name);
+  return file && S_ISREG(file->mode) && file->size == 0 &&
+         file->modified.tv_sec == kPlaceholderTime.tv_sec &&
+         file->modified.tv_nsec == kPlaceholderTime.tv_nsec;
 }
 
 FolderFacts FolderFactsOf(int folder) {

@@ -28,6 +28,12 @@ FolderFacts FolderFactsOf(int folder);
 conversion::RenameResult RenameNoReplace(int folder, const char* source, int target_folder,
                                          const char* target, const FolderFacts& facts);
 
+// True when name, in the folder open on folder, holds the empty file
+// RenameNoReplace claims a new name with where a server renames without hard
+// links, as a run stopped before its rename leaves it; the next rename to
+// that name replaces it.
+bool HoldsPlaceholder(int folder, const char* name);
+
 // True when name is a private name RenameNoReplace gives a file for an
 // instant (".zamblix-aside-PID-N"), which a run killed in that instant leaves.
 bool IsAsideName(std::string_view name);
