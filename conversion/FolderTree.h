@@ -116,6 +116,17 @@ class FolderTree {
   // subfolders are done.
   virtual void Leave(const std::string& folder_text) = 0;
 
+  // The text of the symbolic link at path, as it is stored; nothing when path
+  // holds no link, or a link this file system does not let be read.
+  virtual std::optional<std::string> LinkText(const std::string& path) = 0;
+
+  // Gives the symbolic link at path the text to where it still holds from,
+  // swapping a new link in for it, so that nothing else under that name is
+  // ever replaced. Below a held folder, each folder on the way is opened from
+  // the one above it, never through a link.
+  virtual RenameResult Relink(const std::string& path, const std::string& from,
+                              const std::string& to) = 0;
+
   // What FileSystem::Rename(from, to) would meet now, without renaming: a
   // taken target, a name too long, no permission, or nothing in the way.
   virtual RenameResult PreviewRename(const std::string& from, const std::string& to) = 0;

@@ -54,6 +54,7 @@ void TreeConversion::ConvertFolder(const std::string& folder_text) {
   Listing listing;
   if (Read(folder_text, true, listing) != Outcome::kEntered) return;
   ConvertListed(folder_text, listing);
+  Relink(folder_text);
   Leave(folder_text);
 }
 
@@ -130,8 +131,9 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
     if (item.kind == EntryKind::kFolder) continue;
     if (!Step()) return;
     const std::string_view name = listing.Name(item);
-    if (item.kind == EntryKind::kLink && options_.recursive) {
-      NoteLinkLoop(folder_text + std::string(name));
+    if (item.kind == EntryKind::kLink) {
+      links_.push_back(folder_text + std::string(name));
+      if (options_.recursive) NoteLinkLoop(links_.back());
     }
     NameChoice choice = name_rule_.Choose(name);
     evidence_.Count(choice);
@@ -166,6 +168,106 @@ void TreeConversion::ConvertListed(const std::string& folder_text, const Listing
     Rename(folder_text, name, choice);
     ++progress_.back().first;
   }
+}
+
+void TreeConversion::Relink(const std::string& top_text) {
+  const std::vector<std::string> links = std::move(links_);
+  links_.clear();
+  for (const std::string& listed : links) {
+    if (counts_.stopped) return;
+    const std::optional<std::string> path = PathNow(top_text, listed);
+    if (!path) continue;
+    const std::optional<std::string> text = tree_.LinkText(*path);
+    if (!text) continue;
+    const std::string relinked =
+        RelinkedText(top_text, path->substr(0, tree_.NameStart(*path)), *text);
+    if (relinked == *text) continue;
+    if (options_.apply && !listener_.Relinking(*path, *text, relinked)) {
+      counts_.stopped = true;
+      return;
+    }
+    const RenameResult result = options_.apply ? tree_.Relink(*path, *text, relinked)
+                                               : RenameResult{};
+    if (result) {
+      ++counts_.relinked;
+      listener_.Relinked(*path, *text, relinked);
+    } else {
+      counts_.CountLeft(result.failure);
+      listener_.RelinkLeft(*path, *text, relinked, result);
+    }
+  }
+}
+
+std::optional<std::string> TreeConversion::PathNow(const std::string& top_text,
+                                                   const std::string& listed_path) {
+  if (!options_.apply) return listed_path;
+  const char separator = tree_.Separator();
+  std::string now = top_text;
+  for (std::size_t start = top_text.size(); start < listed_path.size();) {
+    std::size_t end = listed_path.find(separator, start);
+    if (end == std::string::npos) end = listed_path.size();
+    const std::string name = listed_path.substr(start, end - start);
+    const std::optional<std::string> renamed = RenamedTo(now, name);
+    now += renamed ? *renamed : name;
+    if (end < listed_path.size()) now += separator;
+    start = end + 1;
+  }
+  ReadResult why;
+  if (!tree_.KindOf(now, why)) return std::nullopt;
+  return now;
+}
+
+std::string TreeConversion::RelinkedText(const std::string& top_text,
+                                         const std::string& folder_text, const std::string& text) {
+  const char separator = tree_.Separator();
+  // Where the walk through text has got to, as a folder text on disk: it
+  // follows text only while inside top_text.
+  std::string position = folder_text;
+  std::string relinked;
+  std::size_t start = 0;
+  if (text.starts_with(separator)) {
+    // A full path is followed where it names the tree as the user did.
+    if (!top_text.starts_with(separator) || !text.starts_with(top_text)) return text;
+    position = relinked = top_text;
+    start = top_text.size();
+  }
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(start, end - start);
+    if (name == "..") {
+      if (position.size() <= top_text.size()) return relinked + text.substr(start);
+      position.pop_back();
+      position.resize(tree_.NameStart(position));
+    } else if (!name.empty() && name != ".") {
+      const std::optional<std::string> renamed = RenamedTo(position, name);
+      // The dry run renamed nothing: the name on disk is still the old one.
+      position += (renamed && options_.apply ? *renamed : name) + separator;
+      if (renamed) name = *renamed;
+    }
+    relinked += name;
+    if (end == text.size()) break;
+    relinked += separator;
+    start = end + 1;
+  }
+  return relinked;
+}
+
+std::optional<std::string> TreeConversion::RenamedTo(const std::string& folder_text,
+                                                     const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || !file_system_.IsBareName(name)) {
+    return std::nullopt;
+  }
+  const NameChoice choice = name_rule_.Choose(name);
+  const std::optional<std::string> new_name = evidence_.Settle(choice);
+  if (!new_name || *new_name == name) return std::nullopt;
+  // Renamed: gone from its old name, and there under its new one. Would be
+  // renamed: there, and the new name free.
+  ReadResult why;
+  const bool old_there = tree_.KindOf(folder_text + name, why).has_value();
+  const bool new_there = tree_.KindOf(folder_text + *new_name, why).has_value();
+  if (old_there == options_.apply || new_there != options_.apply) return std::nullopt;
+  return new_name;
 }
 
 void TreeConversion::Leave(const std::string& folder_text) {

@@ -40,6 +40,7 @@ struct TreeCounts {
   std::uint64_t legacy = 0;          // of those that stay, names that still look legacy
   std::uint64_t folders_not_entered = 0;  // subfolders, in a walk that is not recursive
   std::uint64_t stranded = 0;  // files a stopped run left under a private name alone
+  std::uint64_t relinked = 0;  // symbolic links whose text follows a renamed name now
   bool stopped = false;  // the listener asked to stop, or a file went missing
 
   std::uint64_t Left() const {
@@ -70,6 +71,17 @@ class TreeListener {
   virtual void Changed(const std::string& from, const std::string& to) = 0;
   // The entry at from keeps its name, which should become to, for why.
   virtual void Left(const std::string& from, const std::string& to, const RenameResult& why) = 0;
+  // The symbolic link at path, which led to from, is about to be given the
+  // text to, the names it led through having been renamed; false keeps it and
+  // stops the walk. Only where renames are done.
+  virtual bool Relinking(const std::string& path, const std::string& from,
+                         const std::string& to) = 0;
+  // The link at path leads by to now, or would.
+  virtual void Relinked(const std::string& path, const std::string& from,
+                        const std::string& to) = 0;
+  // The link at path keeps the text from, which should become to, for why.
+  virtual void RelinkLeft(const std::string& path, const std::string& from, const std::string& to,
+                          const RenameResult& why) = 0;
   // The entry at path keeps a name that still looks legacy: one a reading was
   // not sure would be likely_to, or bytes that are no text (likely_to empty).
   virtual void LeftLegacy(const std::string& path, const std::string& likely_to) = 0;
@@ -87,7 +99,8 @@ class TreeConversion {
 
   // Converts the files and links of the folder folder_text (with its
   // separator); with recursion its folders too, each after its own entries.
-  // Hidden entries and devices, sockets and pipes keep their names.
+  // Hidden entries and devices, sockets and pipes keep their names. Then each
+  // symbolic link met that led through a name renamed is given the new name.
   void ConvertFolder(const std::string& folder_text);
 
   // Converts the one entry name of folder_text.
@@ -118,6 +131,17 @@ class TreeConversion {
   // Done with folder_text, which Read entered.
   void Leave(const std::string& folder_text);
   void NoteLinkLoop(const std::string& path);
+  // Gives each link met below top_text the names the walk renamed on its way.
+  void Relink(const std::string& top_text);
+  // Where the entry listed at listed_path below top_text is now.
+  std::optional<std::string> PathNow(const std::string& top_text, const std::string& listed_path);
+  // text, a link's in folder_text, with each name the walk renamed on its way
+  // below top_text given its new name.
+  std::string RelinkedText(const std::string& top_text, const std::string& folder_text,
+                           const std::string& text);
+  // Whether name, found in folder_text, was renamed by the walk (or would be)
+  // to the name returned.
+  std::optional<std::string> RenamedTo(const std::string& folder_text, const std::string& name);
   // Renames, or previews the rename of, name in folder_text, as the rule
   // chose and the names judged so far settle.
   void Rename(const std::string& folder_text, std::string_view name, const NameChoice& choice);
@@ -147,6 +171,7 @@ class TreeConversion {
   };
   // By folder text, for the open folders, whose subfolders' names come last.
   std::unordered_map<std::string, Previewed> previewed_;
+  std::vector<std::string> links_;  // symbolic links met, by the paths they were listed at
 };
 
 }  // namespace conversion

@@ -628,6 +628,52 @@ TEST_F(ConvertToolTest, NamesAStoppedRunLeftGoWhereTheFileHasItsOwnAndTheRestAre
   EXPECT_EQ(Contents(Path("Архив/.zamblix-aside-42-1")), "under a private name alone");
 }
 
+// Symbolic links that lead to renamed names, in every way a link can: from
+// the same folder, from below (..), through a renamed folder, by the tree's
+// full path. Each follows its file after the run, and undo gives each its
+// old text back; a link out of the tree and one already dangling keep theirs.
+TEST_F(ConvertToolTest, LinksFollowTheirRenamedTargetsAndUndoRestoresThem) {
+  AddMixedTree();
+  const std::string letter = kArchive + "/" + kDocuments + "/" + kLetter + ".txt";
+  const std::map<std::string, std::string> links = {
+      {"to contract", kContract + ".doc"},
+      {"Проекты/up", "../" + kContract + ".doc"},
+      {"to letter", letter},
+      {kArchive + "/to bill", "./" + kBill + ".xls"},
+      {"full", Path(letter)},
+      {"outside", "/etc/hostname"},
+      {"dangling", kInvoice + " gone.txt"},
+  };
+  for (const auto& [link, text] : links) {
+    ASSERT_EQ(symlink(text.c_str(), Path(link).c_str()), 0) << link;
+  }
+  const std::string log = work_.Path("run.log");
+  const Outcome dry = Run({"-r", tree_.Text()});
+  EXPECT_NE(dry.out.find(", 5 links would be rewritten to follow renamed names"),
+            std::string::npos)
+      << dry.out;
+  const Outcome run = Run({"--apply", "-r", "--log", log, tree_.Text()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(", 5 links rewritten to follow renamed names"), std::string::npos)
+      << run.out;
+  const auto text_of = [&](const std::string& link) {
+    return std::filesystem::read_symlink(Path(link)).string();
+  };
+  EXPECT_EQ(text_of("to contract"), "Договор.doc");
+  EXPECT_EQ(text_of("Проекты/up"), "../Договор.doc");
+  EXPECT_EQ(text_of("to letter"), "Архив/Документи/Писмо.txt");
+  EXPECT_EQ(text_of("Архив/to bill"), "./Сметка.xls");
+  EXPECT_EQ(text_of("full"), Path("Архив/Документи/Писмо.txt"));
+  EXPECT_EQ(text_of("outside"), "/etc/hostname");
+  EXPECT_EQ(text_of("dangling"), kInvoice + " gone.txt");
+  EXPECT_EQ(Contents(Path("Проекты/up")), "contract");
+
+  const Outcome undo = Run({"--apply", "--undo", log});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_TRUE(undo.out.ends_with(", 5 links restored\n")) << undo.out;
+  for (const auto& [link, text] : links) EXPECT_EQ(text_of(link), text) << link;
+}
+
 // A log goes on with a second run, and its undo puts back both; a log that
 // is no file on a disk (/dev/null, a pipe) is written as it is.
 TEST_F(ConvertToolTest, ALogGoesOnWithASecondRunAndUndoesBoth) {

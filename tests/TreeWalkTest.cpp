@@ -43,6 +43,12 @@ class SwappingListener final : public conversion::TreeListener {
     left.push_back(from);
   }
   void LeftLegacy(const std::string&, const std::string&) override {}
+  bool Relinking(const std::string&, const std::string&, const std::string&) override {
+    return true;
+  }
+  void Relinked(const std::string&, const std::string&, const std::string&) override {}
+  void RelinkLeft(const std::string&, const std::string&, const std::string&,
+                  const RenameResult&) override {}
   void Noted(const std::string& path, TreeNote, const ReadResult&) override {
     noted.push_back(path);
   }

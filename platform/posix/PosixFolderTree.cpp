@@ -302,4 +302,91 @@ conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,
   return result;
 }
 
+std::pair<int, const char*> PosixFolderTree::OpenFolderOf(const std::string& path) const {
+  const std::size_t start = NameStart(path);
+  const char* const name = path.c_str() + start;
+  // The innermost held folder whose text starts path.
+  const HeldFolder* above = nullptr;
+  for (auto held = held_.rbegin(); held != held_.rend() && above == nullptr; ++held) {
+    if (held->folder_text.size() <= start && path.starts_with(held->folder_text)) above = &*held;
+  }
+  if (above == nullptr) {
+    const std::string folder = start == 0 ? "." : path.substr(0, start);
+    return {open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), name};
+  }
+  int folder = dup(dirfd(above->dir));
+  for (std::size_t from = above->folder_text.size(); folder >= 0 && from < start;) {
+    const std::size_t end = path.find('/', from);
+    const std::string step = path.substr(from, end - from);
+    from = end + 1;
+    if (step.empty() || step == ".") continue;
+    const int below =
+        openat(folder, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    close(folder);
+    errno = error;
+    folder = below;
+  }
+  return {folder, name};
+}
+
+std::optional<std::string> PosixFolderTree::LinkText(const std::string& path) {
+  const auto [folder, name] = OpenFolderOf(path);
+  if (folder < 0) return std::nullopt;
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = readlinkat(folder, name, text.data(), text.size());
+    if (length < 0) {
+      close(folder);
+      return std::nullopt;
+    }
+    if (static_cast<std::size_t>(length) < text.size()) {
+      close(folder);
+      text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+conversion::RenameResult PosixFolderTree::Relink(const std::string& path, const std::string& from,
+                                                 const std::string& to) {
+  using conversion::RenameFailure;
+  const auto [folder, name] = OpenFolderOf(path);
+  if (folder < 0) return RenameResultOf(errno);
+  // The new link is made under a private name and swapped in atomically;
+  // what comes out is looked at, and anything but the old link goes back.
+  conversion::RenameResult result;
+  const std::optional<std::string> private_name = FreeAsideName(folder);
+  const std::string aside = private_name.value_or(std::string());
+  std::string was(from.size() + 1, '\0');
+  const ssize_t length = readlinkat(folder, name, was.data(), was.size());
+  if (length != static_cast<ssize_t>(from.size()) || was.compare(0, from.size(), from) != 0) {
+    result = {RenameFailure::kGone, {}};
+  } else if (!private_name) {
+    result = RenameResultOf(errno);
+  } else if (symlinkat(to.c_str(), folder, aside.c_str()) != 0) {
+    result = RenameResultOf(errno);
+  } else if (renameat2(folder, aside.c_str(), folder, name, RENAME_EXCHANGE) != 0) {
+    result = RenameResultOf(errno == EINVAL ? EOPNOTSUPP : errno);
+    unlinkat(folder, aside.c_str(), 0);
+  } else {
+    struct stat out;
+    const ssize_t out_length = readlinkat(folder, aside.c_str(), was.data(), was.size());
+    if (fstatat(folder, aside.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(out.st_mode) &&
+        out_length == static_cast<ssize_t>(from.size()) &&
+        was.compare(0, from.size(), from) == 0) {
+      unlinkat(folder, aside.c_str(), 0);
+    } else {
+      // Something was put in the link's place meanwhile: it keeps it.
+      if (renameat2(folder, aside.c_str(), folder, name, RENAME_EXCHANGE) == 0) {
+        unlinkat(folder, aside.c_str(), 0);
+      }
+      result = {RenameFailure::kGone, {}};
+    }
+  }
+  close(folder);
+  return result;
+}
+
 }  // namespace platform

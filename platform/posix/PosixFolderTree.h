@@ -36,6 +36,9 @@ class PosixFolderTree final : public conversion::FolderTree {
   conversion::RenameResult Rename(const std::string& from, const std::string& to) override;
   void Leave(const std::string& folder_text) override;
   conversion::RenameResult PreviewRename(const std::string& from, const std::string& to) override;
+  std::optional<std::string> LinkText(const std::string& path) override;
+  conversion::RenameResult Relink(const std::string& path, const std::string& from,
+                                  const std::string& to) override;
 
  private:
   // A folder read and not yet left, renamed in through its descriptor.
@@ -55,6 +58,13 @@ class PosixFolderTree final : public conversion::FolderTree {
   const HeldFolder* Held(std::string_view folder_text) const;
   // path, which must outlive the entry, through the folder it lies in.
   Entry EntryOf(const std::string& path) const;
+
+  // The folder path's last name is in, opened from the innermost held folder
+  // above it a folder at a time, never through a link (or by its path where
+  // no folder above it is held), and that name; a descriptor of -1 with
+  // errno set where a folder on the way cannot be opened. The caller closes
+  // the descriptor.
+  std::pair<int, const char*> OpenFolderOf(const std::string& path) const;
 
   // What the rename chain needs to know of the file system device, asked of
   // the folder open on folder once a file system.

@@ -558,6 +558,8 @@ bool HoldsPlaceholder(int folder, const char* name) {
          file->modified.tv_nsec == kPlaceholderTime.tv_nsec;
 }
 
+std::optional<std::string> FreeAsideName(int folder) { return AsideName(folder, ""); }
+
 FolderFacts FolderFactsOf(int folder) {
   // The file systems whose renames a server outside the kernel answers for.
   constexpr long kFuse = 0x65735546, kNfs = 0x6969, kSmb = 0x517B, kSmb2 = 0xFE534D42,

@@ -1,6 +1,7 @@
 // A rename that never replaces an existing name, on every Linux file system.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ conversion::RenameResult RenameNoReplace(int folder, const char* source, int tar
 // links, as a run stopped before its rename leaves it; the next rename to
 // that name replaces it.
 bool HoldsPlaceholder(int folder, const char* name);
+
+// A free private name in the folder open on folder, of the kind IsAsideName
+// knows; nothing, with errno set, when none can be found.
+std::optional<std::string> FreeAsideName(int folder);
 
 // True when name is a private name RenameNoReplace gives a file for an
 // instant (".zamblix-aside-PID-N"), which a run killed in that instant leaves.

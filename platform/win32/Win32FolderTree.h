@@ -30,6 +30,12 @@ class Win32FolderTree final : public conversion::FolderTree {
   }
   void Leave(const std::string&) override {}
   conversion::RenameResult PreviewRename(const std::string& from, const std::string& to) override;
+  // A reparse point's target is not followed nor rewritten here.
+  std::optional<std::string> LinkText(const std::string&) override { return std::nullopt; }
+  conversion::RenameResult Relink(const std::string&, const std::string&,
+                                  const std::string&) override {
+    return {conversion::RenameFailure::kRefused, "links are not rewritten on Windows"};
+  }
 
  private:
   Win32FileSystem files_;

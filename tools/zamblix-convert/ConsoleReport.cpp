@@ -107,6 +107,29 @@ void ConsoleReport::Left(const std::string& from, const std::string& to,
         ReasonOf(why, backslash_));
 }
 
+bool ConsoleReport::Relinking(const std::string& path, const std::string& from,
+                              const std::string& to) {
+  if (log_ == nullptr) return true;
+  if (!log_failed_ && log_->WriteRelink(log_prefix_ + path, from, to)) return true;
+  log_failed_ = true;
+  Error("the log cannot be written: stopped before the link " + Shown(path));
+  return false;
+}
+
+void ConsoleReport::Relinked(const std::string& path, const std::string& from,
+                             const std::string& to) {
+  Out(Shown(path) + ": link " + Shown(from) + " → " + Shown(to) + '\n');
+}
+
+void ConsoleReport::RelinkLeft(const std::string& path, const std::string& from,
+                               const std::string& to, const conversion::RenameResult& why) {
+  if (apply_ && log_ != nullptr) log_->WriteRelinkNotDone(log_prefix_ + path, from, to);
+  Error(std::string(apply_ ? "left " : "would be left ") + Shown(path) + ": link " + Shown(from) +
+        " → " + Shown(to) + ": " +
+        (why.failure == conversion::RenameFailure::kGone ? "the link was changed meanwhile"
+                                                         : ReasonOf(why, backslash_)));
+}
+
 void ConsoleReport::LeftLegacy(const std::string& path, const std::string& likely_to) {
   Error("left " + Shown(path) + " as it is: " +
         (likely_to.empty() ? std::string("not UTF-8 text")
@@ -192,6 +215,12 @@ void ConsoleReport::Summary(const conversion::TreeCounts& counts, bool undo,
   }
   if (counts.stranded > 0) {
     line += ", " + Count(counts.stranded, "file", "files") + " under a name a stopped run left";
+  }
+  if (counts.relinked > 0) {
+    line += ", " + Count(counts.relinked, "link", "links") +
+            (undo ? (apply_ ? " restored" : " would be restored")
+                  : (apply_ ? " rewritten to follow renamed names"
+                            : " would be rewritten to follow renamed names"));
   }
   if (counts.unread_folders > 0) {
     line += ", " + Count(counts.unread_folders, "folder", "folders") + " not read";

@@ -28,6 +28,10 @@ class ConsoleReport final : public conversion::TreeListener {
   void Left(const std::string& from, const std::string& to,
             const conversion::RenameResult& why) override;
   void LeftLegacy(const std::string& path, const std::string& likely_to) override;
+  bool Relinking(const std::string& path, const std::string& from, const std::string& to) override;
+  void Relinked(const std::string& path, const std::string& from, const std::string& to) override;
+  void RelinkLeft(const std::string& path, const std::string& from, const std::string& to,
+                  const conversion::RenameResult& why) override;
   void Noted(const std::string& path, conversion::TreeNote note,
              const conversion::ReadResult& why) override;
   bool Step(std::uint64_t entries_done, double fraction_done) override;

@@ -1,7 +1,9 @@
 // RunLog and ReadLog. A log line is "OLD<TAB>NEW", each path's text escaped
 // (EscapedText), then "<TAB>DEVICE:NUMBER[:BIRTH]" where the file system
-// keeps which entry it is; "!OLD<TAB>NEW" takes back the last such line (a full path
-// never starts with '!'); lines starting with '#' say what the file is.
+// keeps which entry it is; "@LINK<TAB>OLD<TAB>NEW" gives a symbolic link's
+// old and new text; a line with '!' before either takes back the last such
+// line (a full path never starts with '!' or '@'); lines starting with '#'
+// say what the file is.
 #include "RunLog.h"
 
 #include <algorithm>
@@ -23,8 +25,9 @@ std::string Header(Backslash backslash) {
   return std::string("# zamblix-convert: renames done, one a line: old path, a tab, new path;"
                      " \\xNN is the byte NN, \\\\ a backslash") +
          (backslash == Backslash::kSeparator ? " where one alone would start \\xNN" : "") +
-         "; a line starting with '!' was not done. Undo with: zamblix-convert --apply --undo"
-         " FILE\n";
+         "; a line starting with '@' is a symbolic link, a tab, its old text, a tab, its new"
+         " text; a line starting with '!' was not done. Undo with: zamblix-convert --apply"
+         " --undo FILE\n";
 }
 
 // The bytes of one path of a log line; nothing when it is no escaped path.
@@ -110,6 +113,18 @@ bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
   return WriteLine(Line("!", from, to, backslash_, std::nullopt));
 }
 
+bool RunLog::WriteRelink(const std::string& path, const std::string& from,
+                         const std::string& to) {
+  return WriteLine("@" + Escaped(platform::NameText(path), backslash_) +
+                   Line("\t", from, to, backslash_, std::nullopt));
+}
+
+bool RunLog::WriteRelinkNotDone(const std::string& path, const std::string& from,
+                                const std::string& to) {
+  return WriteLine("!@" + Escaped(platform::NameText(path), backslash_) +
+                   Line("\t", from, to, backslash_, std::nullopt));
+}
+
 bool RunLog::WriteLine(const std::string& line) {
   return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
 }
@@ -143,6 +158,19 @@ LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
     if (line.empty() || line.starts_with('#')) continue;
     const bool not_done = line.starts_with('!');
     if (not_done) line.remove_prefix(1);
+    std::optional<std::string> link_path;
+    if (line.starts_with('@')) {
+      line.remove_prefix(1);
+      const std::size_t link_end = line.find('\t');
+      link_path = PathOf(line.substr(0, link_end), backslash);
+      line.remove_prefix(link_end == std::string_view::npos ? line.size() : link_end + 1);
+      if (!link_path || line.find('\t') == std::string_view::npos ||
+          line.find('\t', line.find('\t') + 1) != std::string_view::npos) {
+        logged.renames.clear();
+        logged.error = "line " + std::to_string(line_number) + " is not a line of a log";
+        return logged;
+      }
+    }
     const std::size_t tab = line.find('\t');
     const std::size_t second_tab = line.find('\t', tab == std::string_view::npos ? tab : tab + 1);
     std::optional<std::string> from;
@@ -161,14 +189,15 @@ LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
       logged.error = "line " + std::to_string(line_number) + " is not a line of a log";
       return logged;
     }
+    const std::string link = link_path.value_or(std::string());
     if (!not_done) {
-      logged.renames.push_back({std::move(*from), std::move(*to), identity});
+      logged.renames.push_back({std::move(*from), std::move(*to), identity, link});
       continue;
     }
     // Another run writing to the same log may have put lines between.
     const auto taken_back =
         std::find_if(logged.renames.rbegin(), logged.renames.rend(), [&](const LoggedRename& r) {
-          return r.old_path == *from && r.new_path == *to;
+          return r.old_path == *from && r.new_path == *to && r.link_path == link;
         });
     if (taken_back != logged.renames.rend()) logged.renames.erase(std::next(taken_back).base());
   }

@@ -32,6 +32,10 @@ class RunLog {
              const std::optional<conversion::EntryIdentity>& identity);
   // Takes back the line Write wrote for a rename that was not made.
   bool WriteNotDone(const std::string& from, const std::string& to);
+  // Records that the symbolic link at path, a full path, is about to lead by
+  // the text to in place of from; and takes that back.
+  bool WriteRelink(const std::string& path, const std::string& from, const std::string& to);
+  bool WriteRelinkNotDone(const std::string& path, const std::string& from, const std::string& to);
   // Writes every line through to the disk. False when it cannot be.
   bool Sync();
 
@@ -44,11 +48,13 @@ class RunLog {
 };
 
 // A rename a log records: old path then new path in the program's bytes, and
-// the entry renamed where the log says which.
+// the entry renamed where the log says which. For a symbolic link given a new
+// text, link_path is its path, and the old and new paths its old and new text.
 struct LoggedRename {
   std::string old_path;
   std::string new_path;
   std::optional<conversion::EntryIdentity> identity;
+  std::string link_path;
 };
 
 // The renames a log records, in the order they were done; lines taken back

@@ -221,6 +221,37 @@ std::string FolderTextOf(const conversion::FolderTree& tree, const std::string& 
   return path.substr(0, tree.NameStart(path));
 }
 
+// Gives the link logged at link_path, now at path, its text from before the
+// run: from back to to. False when the walk is to stop.
+bool UndoRelink(bool apply, conversion::FolderTree& tree, ConsoleReport& report,
+                const std::string& link_path, const std::string& path, const std::string& from,
+                const std::string& to, conversion::TreeCounts& counts,
+                std::uint64_t& already_back) {
+  const std::optional<std::string> text = tree.LinkText(path);
+  if (text == to) {
+    ++already_back;
+    return true;
+  }
+  if (apply && !report.Relinking(link_path, from, to)) {
+    counts.stopped = true;
+    return false;
+  }
+  conversion::RenameResult result;
+  if (apply) {
+    result = tree.Relink(path, from, to);
+  } else if (text != from) {
+    result = {conversion::RenameFailure::kGone, {}};
+  }
+  if (result) {
+    ++counts.relinked;
+    report.Relinked(link_path, from, to);
+  } else {
+    counts.CountLeft(result.failure);
+    report.RelinkLeft(link_path, from, to, result);
+  }
+  return true;
+}
+
 int Undo(const Options& options, conversion::FileSystem& file_system,
          conversion::FolderTree& tree) {
   const convert_tool::LoggedRenames logged =
@@ -229,8 +260,8 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
     Fail(ShownPath(tree, *options.undo) + ": " + logged.error);
     return kBadUsage;
   }
-  for (const auto& [old_path, new_path, identity] : logged.renames) {
-    if (FolderTextOf(tree, old_path) != FolderTextOf(tree, new_path)) {
+  for (const auto& [old_path, new_path, identity, link_path] : logged.renames) {
+    if (link_path.empty() && FolderTextOf(tree, old_path) != FolderTextOf(tree, new_path)) {
       Fail(ShownPath(tree, *options.undo) + ": a line renames " + ShownPath(tree, old_path) +
            " into another folder");
       return kBadUsage;
@@ -263,7 +294,14 @@ int Undo(const Options& options, conversion::FileSystem& file_system,
       counts.stopped = true;
       break;
     }
-    const auto& [old_path, new_path, identity] = *line;
+    const auto& [old_path, new_path, identity, link_path] = *line;
+    if (!link_path.empty()) {
+      if (!UndoRelink(options.apply, tree, report, link_path, on_disk(link_path), new_path,
+                      old_path, counts, already_back)) {
+        break;
+      }
+      continue;
+    }
     const std::string from = on_disk(new_path);
     const std::string to = on_disk(old_path);
     if (options.apply && !report.Renaming(new_path, old_path)) {
