@@ -522,6 +522,17 @@ TEST_P(RenameChainTest, EveryFileEndsUnderTheNamesSaidWithItsContents) {
 INSTANTIATE_TEST_SUITE_P(Faults, RenameChainTest, testing::ValuesIn(kChainCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// With no folder chosen, a name in the working folder is measured as well.
+TEST_F(PosixFaultTest, ANameTooLongForTheWorkingFolderIsHandedToNoCall) {
+  folder_.AddFile(kTooLong, "long");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Text());
+  const conversion::RenameResult result = files_.Rename(kTooLong, ConvertedDiskName(kTooLong));
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(result.failure, RenameFailure::kNameTooLong);
+  EXPECT_FALSE(touched_too_long_name);
+}
+
 // The run keeps to the folder it started in: moved away mid-run, it is still
 // the one converted, and a folder put in its place is not touched.
 TEST_F(PosixFaultTest, FolderMovedMidRunIsStillTheOneConverted) {

@@ -566,9 +566,10 @@ FolderFacts FolderFactsOf(int folder) {
                  kCifs = 0xFF534D42, k9p = 0x01021997, kCeph = 0x00C36400, kAfs = 0x6B414653,
                  kCoda = 0x73757245;
   FolderFacts facts;
-  facts.name_max = fpathconf(folder, _PC_NAME_MAX);
+  // The working folder (no folder chosen) is asked by its name.
+  facts.name_max = folder == AT_FDCWD ? pathconf(".", _PC_NAME_MAX) : fpathconf(folder, _PC_NAME_MAX);
   struct statfs file_system;
-  if (fstatfs(folder, &file_system) == 0) {
+  if ((folder == AT_FDCWD ? statfs(".", &file_system) : fstatfs(folder, &file_system)) == 0) {
     const long type = static_cast<long>(file_system.f_type);
     facts.kernel_renames = type != kFuse && type != kNfs && type != kSmb && type != kSmb2 &&
                            type != kCifs && type != k9p && type != kCeph && type != kAfs &&
