@@ -7,6 +7,7 @@
 int main() {
   widgets::Application->Initialize();
   widgets::UseFolders(platform::SystemFolders());
+  widgets::UseNameRule(platform::SystemNameRule());
   const auto file_system = platform::MakeSystemFileSystem();
   TfmMain main_window(*file_system, platform::SystemNameRule());
   fmMain = &main_window;

@@ -12,10 +12,20 @@ namespace {
 
 SystemDialogs* replacement_dialogs = nullptr;
 platform::Folders* dialog_folders = nullptr;
+const conversion::NameRule* dialog_name_rule = nullptr;
 
 }  // namespace
 
 void UseFolders(platform::Folders& folders) { dialog_folders = &folders; }
+
+void UseNameRule(const conversion::NameRule& name_rule) { dialog_name_rule = &name_rule; }
+
+std::optional<std::string> LikelyWords(std::string_view name) {
+  if (dialog_name_rule == nullptr) return std::nullopt;
+  std::optional<std::string> words = dialog_name_rule->Choose(name).new_name;
+  if (words && *words == name) return std::nullopt;
+  return words;
+}
 
 platform::Folders& DialogFolders() {
   assert(dialog_folders != nullptr && "the program hands the dialogs their folders first");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Folders.h"
+#include "NameRule.h"
 
 namespace widgets {
 
@@ -49,6 +50,11 @@ std::string ShownName(std::string_view name);
 // Hands the dialogs the folders they look in, the system's
 // (platform::SystemFolders()), before the first of them opens.
 void UseFolders(platform::Folders& folders);
+
+// Hands the dialogs the naming rule the window converts by, which reads the
+// legacy folder names they show as the words those likely are. Without one,
+// a legacy name shows as its bytes read.
+void UseNameRule(const conversion::NameRule& name_rule);
 
 // The dialogs in use: the system's own, unless replaced.
 SystemDialogs& Dialogs();

@@ -1,7 +1,9 @@
 // What each backend gives the dialog code that every platform shares.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Dialogs.h"
 
@@ -12,5 +14,9 @@ SystemDialogs& NativeDialogs();
 
 // The folders handed to the dialogs (UseFolders).
 platform::Folders& DialogFolders();
+
+// The words the naming rule handed to the dialogs (UseNameRule) reads a
+// legacy name as; nothing where it reads none, or none was handed.
+std::optional<std::string> LikelyWords(std::string_view name);
 
 }  // namespace widgets

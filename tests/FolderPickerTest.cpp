@@ -130,6 +130,7 @@ void FolderPickerTest::init() {
   widgets::ReplaceDialogs(&dialogs_);
   widgets::Application->Initialize();
   widgets::UseFolders(platform::SystemFolders());
+  widgets::UseNameRule(platform::SystemNameRule());
   folder_.emplace();
   // Legacy and UTF-8 names side by side, a hidden folder and a file.
   for (const char* name : {"Архив/\x8F\xA0", "special", "日本", "ёж", "\xB8\xE6", ".hidden"}) {
@@ -189,7 +190,7 @@ void FolderPickerTest::opensAtTheFolderWithLegacyNamesShownAndHiddenLeftOut() {
     QCOMPARE(ShownChildren(parent), (QStringList{"special", "Архив", "ёж", "ёж", "日本"}));
     QCOMPARE(PathOf(parent->child(2)), folder_->Path("\xB8\xE6"));
     QTest::keyClick(TreeOf(picker), Qt::Key_Right);  // opens Архив
-    QCOMPARE(ShownChildren(current), QStringList{"Џ\u00A0"});
+    QCOMPARE(ShownChildren(current), QStringList{"Па"});  // as the words it may be
   });
 }
 
@@ -438,30 +439,38 @@ void FolderPickerTest::longPathMessageKeepsTheDialogOnScreen() {
 
 void FolderPickerTest::legacyNamesAreItalicWithTheirBytes_data() {
   QTest::addColumn<QByteArray>("folder");  // in the test's folder
+  QTest::addColumn<QString>("shown");      // its text: empty for the bytes as read
   QTest::addColumn<QString>("about");      // its tooltip: empty for a UTF-8 name
-  QTest::newRow("UTF-8, read alike by a legacy sibling") << QByteArray("ёж") << "";
-  QTest::newRow("legacy, reads as a UTF-8 sibling")
-      << QByteArray("\xB8\xE6") << "Legacy name (not UTF-8), bytes: B8 E6";
-  QTest::newRow("legacy, no sibling alike")
-      << QByteArray("Архив/\x8F\xA0") << "Legacy name (not UTF-8), bytes: 8F A0";
-  QTest::newRow("UTF-8 outside Windows-1251") << QByteArray("日本") << "";
+  QTest::newRow("UTF-8, read alike by a legacy sibling") << QByteArray("ёж") << "ёж" << "";
+  QTest::newRow("legacy, reads as a UTF-8 sibling, no words")
+      << QByteArray("\xB8\xE6") << "" << "Legacy name (not UTF-8), bytes: B8 E6";
+  QTest::newRow("legacy, may be a short word")
+      << QByteArray("Архив/\x8F\xA0") << "Па" << "Legacy name (not UTF-8), bytes: 8F A0";
+  QTest::newRow("legacy, a DOS word")
+      << QByteArray("Архив/\x8F\xA8\xB1\xAC\xA0") << "Писма"
+      << "Legacy name (not UTF-8), bytes: 8F A8 B1 AC A0";
+  QTest::newRow("UTF-8 outside Windows-1251") << QByteArray("日本") << "日本" << "";
 }
 
 void FolderPickerTest::legacyNamesAreItalicWithTheirBytes() {
   QFETCH(QByteArray, folder);
+  QFETCH(QString, shown);
   QFETCH(QString, about);
   const std::string path = folder_->Path(folder.toStdString());
+  std::filesystem::create_directories(path);
   Browse(path, [&](widgets::FolderPicker* picker) {
     QTreeWidget* tree = TreeOf(picker);
     QTreeWidgetItem* item = tree->currentItem();
     QCOMPARE(PathOf(item), path);
+    QCOMPARE(item->text(0), shown.isEmpty() ? widgets::ShownText(folder.toStdString().substr(folder.lastIndexOf('/') + 1)) : shown);
     QCOMPARE(item->font(0).italic(), !about.isEmpty());
     QCOMPARE(item->toolTip(0), about);
-    // A screen reader hears its level and, for a legacy name, what the slant shows.
+    // A screen reader hears its level and, for a legacy name, what the slant
+    // shows; not its bytes, which are there on request.
     const QString description = item->data(0, Qt::AccessibleDescriptionRole).toString();
     QVERIFY2(description.startsWith("level "), qPrintable(description));
-    QCOMPARE(description.endsWith(about), true);
-    QCOMPARE(description.contains("Legacy"), !about.isEmpty());
+    QCOMPARE(description.endsWith(", legacy name"), !about.isEmpty());
+    QVERIFY2(!description.contains("bytes"), qPrintable(description));
     // Hovered, it shows its tooltip.
     const QPoint centre = tree->visualItemRect(item).center();
     QHelpEvent hover(QEvent::ToolTip, centre, tree->viewport()->mapToGlobal(centre));

@@ -24,6 +24,7 @@
 #include "Accessibility.h"
 #include "CodePages.h"
 #include "Folders.h"
+#include "NativeDialogs.h"
 #include "ShownText.h"
 
 namespace widgets {
@@ -80,6 +81,12 @@ std::optional<std::string> SubfolderShownAs(const std::vector<std::string>& subf
       if (shown == name) return subfolder;
     }
   }
+  // Or as the words the tree shows it as.
+  for (const std::string& subfolder : subfolders) {
+    if (conversion::IsValidUtf8(subfolder)) continue;
+    const std::optional<std::string> words = LikelyWords(subfolder);
+    if (words && ShownText(*words) == name) return subfolder;
+  }
   return std::nullopt;
 }
 
@@ -107,17 +114,22 @@ QTreeWidgetItem* MakeItem(const QString& shown_name, const std::string& path, co
   item->setData(0, Qt::AccessibleDescriptionRole, LevelOf(path));
   item->setIcon(0, icon);
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-  // A legacy name may read exactly as a UTF-8 sibling does: its slant and its
-  // bytes tell the two apart.
+  // A legacy name shows as the words it likely is, where the naming rule
+  // reads any, and in italics: it may read exactly as a UTF-8 sibling does.
+  // A screen reader hears the words and that it is a legacy name; its bytes
+  // are in its tooltip.
   const std::string name = NameOf(path);
   if (!conversion::IsValidUtf8(name)) {
+    if (const std::optional<std::string> words = LikelyWords(name)) {
+      item->setText(0, ShownText(*words));
+    }
     QFont font = item->font(0);
     font.setItalic(true);
     item->setFont(0, font);
     const QString bytes = QByteArray::fromStdString(name).toHex(' ').toUpper();
-    const QString about = FolderPicker::tr("Legacy name (not UTF-8), bytes: %1").arg(bytes);
-    item->setToolTip(0, about);
-    item->setData(0, Qt::AccessibleDescriptionRole, LevelOf(path) + QStringLiteral(", ") + about);
+    item->setToolTip(0, FolderPicker::tr("Legacy name (not UTF-8), bytes: %1").arg(bytes));
+    item->setData(0, Qt::AccessibleDescriptionRole,
+                  LevelOf(path) + QStringLiteral(", ") + FolderPicker::tr("legacy name"));
   }
   return item;
 }
