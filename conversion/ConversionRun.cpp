@@ -173,7 +173,8 @@ std::optional<RunOutcome> RunConversion(RunWindow& window, FileSystem& file_syst
   window.SetProgressPosition(0);
 
   window.ClearFiles();
-  window.FillFiles(ListFiles(file_system, folder_text, &outcome.read_whole));
+  window.FillFiles(ListFiles(file_system, folder_text, &outcome.read_whole,
+                            [&](std::size_t files) { window.Relisting(files); }));
   // Files beyond where the list the run went through broke off were never
   // looked at, whatever the new list holds.
   outcome.read_whole = outcome.read_whole && listed_whole;

@@ -146,7 +146,8 @@ void SortFrom(ItemIterator begin, ItemIterator end, std::size_t depth, const Byt
 
 }  // namespace
 
-EntryList ListFiles(FileSystem& file_system, const std::string& folder_text, bool* read_whole) {
+EntryList ListFiles(FileSystem& file_system, const std::string& folder_text, bool* read_whole,
+                    const ListingProgress& progress) {
   std::pmr::memory_resource& memory = file_system.ListingMemory();
   ByteBlocks kept(memory);  // each file's key tail, then its name
   std::pmr::vector<SortItem> items(&memory);
@@ -154,12 +155,14 @@ EntryList ListFiles(FileSystem& file_system, const std::string& folder_text, boo
   // turns the whole listing to sort keys.
   bool quick = true;
   std::string key;  // reused for each file
+  std::size_t entries_read = 0;  // listed or not
   const auto keep = [&](ByteBlocks& blocks, SortItem& item, std::string_view name) {
     item.SetHead(HeadOf(key));
     item.tail = blocks.KeepTwo(TailOf(key), name);
   };
   const Enumeration read = file_system.Enumerate(
       folder_text + "*.*", [&](std::string_view name, std::uint32_t attributes) {
+        if (progress && ++entries_read % kListingProgressStep == 0) progress(items.size());
         if ((attributes & kNotListed) != 0) return;
         // A name that is not one bare name would lead a path out of the folder.
         if (!file_system.IsBareName(name)) return;

@@ -2,6 +2,7 @@
 // progress bar, event processing and the closing sound.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class RunWindow {
   virtual void ClearFiles() = 0;
   // Replaces the file list's lines with entries, in order.
   virtual void FillFiles(EntryList entries) = 0;
+  // The folder is being read again after the run, files_so_far found yet;
+  // said now and then while a long listing lasts.
+  virtual void Relisting(std::size_t files_so_far) { (void)files_so_far; }
 
   // Handles the window events waiting, then returns: those the program
   // posted itself at once, the window system's at most a few milliseconds late.

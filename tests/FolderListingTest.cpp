@@ -143,6 +143,29 @@ TEST(ListFiles, SkipsHiddenSystemVolumeAndDirectoryEntries) {
 
 // A name the file system does not call one bare name would lead a path
 // elsewhere, as a name read with a separator in it would.
+// A long listing tells how far it has got every so many entries read, folders
+// among them, counting the files found; a short one says nothing.
+TEST(ListFiles, TellsHowManyFilesItFoundAsItReadsOn) {
+  FakeFileSystem files;
+  files.AddFolder("/d/");
+  for (std::size_t i = 0; i < 3 * kListingProgressStep; ++i) {
+    files.AddEntry("/d/" + std::to_string(i), i % 3 == 2 ? std::uint32_t{kDirectory} : 0u);
+  }
+  std::vector<std::size_t> told;
+  const EntryList listed =
+      ListFiles(files, "/d/", nullptr, [&](std::size_t found) { told.push_back(found); });
+  EXPECT_EQ(listed.size(), 2 * kListingProgressStep);
+  // Told as the 1024th, 2048th and 3072nd entries come, before each is kept.
+  static_assert(kListingProgressStep == 1024);
+  EXPECT_EQ(told, (std::vector<std::size_t>{682, 1365, 2048}));
+
+  told.clear();
+  files.AddFolder("/small/");
+  files.AddEntry("/small/a");
+  ListFiles(files, "/small/", nullptr, [&](std::size_t found) { told.push_back(found); });
+  EXPECT_TRUE(told.empty());
+}
+
 TEST(ListFiles, SkipsANameThatIsNotOneBareName) {
   FakeFileSystem files;
   files.AddFolder("/d/");

@@ -2,6 +2,7 @@
 // conversion code's.
 #include "MainU.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,10 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
   void FillFiles(conversion::EntryList entries) override {
     form_.mmFiles.SetLines(std::move(entries));
   }
+  void Relisting(std::size_t files_so_far) override {
+    if (!relisting_) relisting_ = form_.ListingNotices("Reading the folder again");
+    relisting_(files_so_far);
+  }
   void ProcessPendingEvents() override { widgets::Application->ProcessMessages(); }
   bool CloseRequested() override { return form_.close_requested_; }
   void PlayInformationSound() override {
@@ -58,6 +63,7 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
 
  private:
   TfmMain& form_;
+  conversion::ListingProgress relisting_;
 };
 
 TfmMain::TfmMain(conversion::FileSystem& file_system, const conversion::NameRule& name_rule)
@@ -146,8 +152,9 @@ void TfmMain::FormCreate() { widgets::Application->SetTitle("Zamblix"); }
 void TfmMain::btnCloseClick() { Close(); }
 
 bool TfmMain::CloseQuery() {
-  if (!converting_) return true;
-  // The run stops after the entry in hand and then closes the window.
+  if (!converting_ && !listing_) return true;
+  // The run stops after the entry in hand, a listing reads on to its end,
+  // and then the window closes.
   close_requested_ = true;
   return false;
 }
@@ -160,7 +167,8 @@ void TfmMain::btnAboutClick() {
 }
 
 void TfmMain::btnBrowseClick() {
-  if (converting_) return;  // the run keeps to the folder it started on
+  // The run keeps to the folder it started on; a listing is seen to its end.
+  if (converting_ || listing_) return;
   std::string folder_text = edtFolder.Text();
   if (widgets::SelectDirectory(kFolderPickerTitle, folder_text) &&
       !folder_text.ends_with(platform::kPathDelimiter)) {
@@ -168,7 +176,13 @@ void TfmMain::btnBrowseClick() {
   }
   edtFolder.SetText(folder_text);
   mmFiles.ClearLines();
+  listing_ = true;
   mmFiles.SetLines(ListFiles(folder_text, listed_whole_));
+  listing_ = false;
+  if (close_requested_) {
+    Close();
+    return;
+  }
   btnConvert.SetFocus();
   // An empty folder text lists the current folder: the notice names it.
   const std::string listed =
@@ -179,14 +193,14 @@ void TfmMain::btnBrowseClick() {
 }
 
 void TfmMain::btnConvertClick() {
-  if (converting_) return;  // one run at a time
+  if (converting_ || listing_) return;  // one run at a time, on a list read whole
   converting_ = true;
   Announce("Conversion started");
   ConversionWindow window(*this);
   const std::optional<conversion::RunOutcome> outcome =
       conversion::RunConversion(window, file_system_, name_rule_);
   converting_ = false;
-  if (!outcome) {
+  if (!outcome || close_requested_) {  // closed while the folder was read again
     Close();
     return;
   }
@@ -211,5 +225,20 @@ std::string TfmMain::ListedFiles(const std::string& folder_text) {
 }
 
 conversion::EntryList TfmMain::ListFiles(const std::string& folder_text, bool& read_whole) {
-  return conversion::ListFiles(file_system_, folder_text, &read_whole);
+  return conversion::ListFiles(file_system_, folder_text, &read_whole,
+                               ListingNotices("Listing the folder"));
+}
+
+conversion::ListingProgress TfmMain::ListingNotices(std::string doing) {
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kQuiet = std::chrono::seconds(1);
+  static constexpr auto kBetween = std::chrono::seconds(10);
+  return [this, doing = std::move(doing), next = Clock::now() + kQuiet](std::size_t files) mutable {
+    widgets::Application->ProcessMessages();
+    const Clock::time_point now = Clock::now();
+    if (now < next) return;
+    next = now + kBetween;
+    Announce(doing + ", " + std::to_string(files) + (files == 1 ? " file" : " files") +
+             " found so far");
+  };
 }

@@ -6,6 +6,7 @@
 
 #include "EntryList.h"
 #include "FileSystem.h"
+#include "FolderListing.h"
 #include "NameRule.h"
 #include "Forms.h"
 
@@ -46,8 +47,13 @@ class TfmMain final : public widgets::TForm {
 
   void ApplyLayout();
   // The plain files of folder_text, in the order the list shows them;
-  // read_whole is told whether the folder was read to its end.
+  // read_whole is told whether the folder was read to its end. The window
+  // stays responsive meanwhile, and a listing that lasts is told of.
   conversion::EntryList ListFiles(const std::string& folder_text, bool& read_whole);
+  // What to do as a listing reads on: handle the window's events, and once
+  // the listing has lasted a second, and every ten seconds after, say
+  // doing ("Listing the folder") and how many files were found so far.
+  conversion::ListingProgress ListingNotices(std::string doing);
   // What a screen reader hears of the list just filled from folder_text:
   // how many lines, or that the folder has no files.
   std::string ListedFiles(const std::string& folder_text);
@@ -55,7 +61,8 @@ class TfmMain final : public widgets::TForm {
   conversion::FileSystem& file_system_;
   const conversion::NameRule& name_rule_;
   bool converting_ = false;       // a conversion run is in progress
-  bool close_requested_ = false;  // the user asked to close during that run
+  bool listing_ = false;          // Browse's listing is in progress
+  bool close_requested_ = false;  // the user asked to close during either
   bool listed_whole_ = true;      // the list's folder was read to its end
 };
 
