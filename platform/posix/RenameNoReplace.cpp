@@ -390,11 +390,7 @@ class Renaming {
     if (RetryOnInterrupt([&] { return mkdirat(target_folder_, target_, 0700); }) != 0) {
       return RenameResultOf(errno);
     }
-    if (RetryOnInterrupt([&] {
-          return renameat2(folder_, source_, target_folder_, target_, 0);
-        }) == 0) {
-      return Seen(0);
-    }
+    if (PlainRename()) return Seen(0);
     const int error = errno;
     unlinkat(target_folder_, target_, AT_REMOVEDIR);  // removes it only while it is empty
     return Seen(error == ENOTEMPTY ? EEXIST : error);
@@ -410,23 +406,28 @@ class Renaming {
       return openat(target_folder_, target_, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
                     0600);
     });
-    if (made < 0 && (errno != EEXIST || !IsPlaceholder(FileAt(target_folder_, target_)))) {
-      return RenameResultOf(errno);
-    }
-    if (made >= 0) {
-      const timespec marked[2] = {kPlaceholderTime, kPlaceholderTime};
-      const bool marks = futimens(made, marked) == 0;
+    if (made < 0) {
+      const int error = errno;
+      if (error != EEXIST || !IsPlaceholder(FileAt(target_folder_, target_))) {
+        return RenameResultOf(error);
+      }
+    } else {
+      struct stat own;
+      const bool known = fstat(made, &own) == 0;
+      const timespec marks[2] = {kPlaceholderTime, kPlaceholderTime};
+      const bool marked = futimens(made, marks) == 0;
       close(made);
-      if (!marks || !IsPlaceholder(FileAt(target_folder_, target_))) {
-        if (marks) Unlink(target_folder_, target_);
+      if (!marked || !IsPlaceholder(FileAt(target_folder_, target_))) {
+        // The empty file made here goes while it is there; whatever another
+        // program put in its place stays.
+        const std::optional<FileId> now = FileAt(target_folder_, target_);
+        if (known && now && now->inode == own.st_ino && now->size == 0) {
+          Unlink(target_folder_, target_);
+        }
         return RenameResultOf(EEXIST);
       }
     }
-    if (RetryOnInterrupt([&] {
-          return renameat2(folder_, source_, target_folder_, target_, 0);
-        }) == 0) {
-      return Seen(0);
-    }
+    if (PlainRename()) return Seen(0);
     const int error = errno;
     if (IsPlaceholder(FileAt(target_folder_, target_))) Unlink(target_folder_, target_);
     const conversion::RenameResult result = Seen(error);
@@ -436,6 +437,13 @@ class Renaming {
               "the file system does not rename a file onto a name another file holds"};
     }
     return result;
+  }
+
+  // Renames source onto target, replacing whatever target holds.
+  bool PlainRename() {
+    return RetryOnInterrupt([&] {
+             return renameat2(folder_, source_, target_folder_, target_, 0);
+           }) == 0;
   }
 
   // An empty file this chain made to claim a name, by this run or one stopped.
