@@ -298,13 +298,13 @@ class Renaming {
     std::string name;
   };
 
-  // EEXIST: the new name is another entry's, or another name of the file
-  // itself, which keeps both, as the user's own links or a run stopped
-  // between the link and the move aside leave them. One file with one link
-  // can be the same under two names only on a file system that ignores letter
-  // case, and a folder has no second name.
-  // Where a server renames, the new name may hold the empty file a stopped
-  // run claimed it with, which the rename may replace.
+  // EEXIST. The new name may hold the empty file a stopped run claimed it
+  // with, where a server renames without links: the rename replaces that.
+  // It may be another name of the file itself, as the user's own link or a
+  // run stopped between the link and the move aside leaves it: both stay.
+  // Else it is another entry's. One file with one link can be the same under
+  // two names only on a file system that ignores letter case, and a folder
+  // has no second name.
   conversion::RenameResult Taken(const FolderFacts& facts) {
     const std::optional<FileId> at_source = FileAt(folder_, source_, true);
     const std::optional<FileId> at_target = FileAt(target_folder_, target_);
