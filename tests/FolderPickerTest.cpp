@@ -506,10 +506,13 @@ void FolderPickerTest::emptyFolderTextOpensAtHomeAndASessionWritesNothing() {
 }
 
 // The system's message box, which shows a run's report: Ctrl+C copies all of
-// it, its caption first, as Windows' own boxes do.
+// it, its caption first, as Windows' own boxes do. Its text takes the focus
+// after OK, with a caret a screen reader reads it by, line by line; a part of
+// it selected is what Ctrl+C copies then.
 void FolderPickerTest::messageBoxCopiesAllItsTextWithCtrlC() {
   QGuiApplication::clipboard()->clear();
   QString copied;
+  QString line_copied;
   QTimer::singleShot(0, [&] {
     QMessageBox* box = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -520,11 +523,20 @@ void FolderPickerTest::messageBoxCopiesAllItsTextWithCtrlC() {
     QVERIFY(QTest::qWaitForWindowActive(box));
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
     copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::Ok));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* text = qobject_cast<QLabel*>(QApplication::focusWidget());
+    QVERIFY(text != nullptr && text->text().startsWith("1 file"));
+    QVERIFY(text->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    text->setSelection(text->text().indexOf("а.txt"), 11);  // as a drag of the mouse selects
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    line_copied = QGuiApplication::clipboard()->text();
     box->button(QMessageBox::Ok)->click();
   });
   widgets::NativeDialogs().MessageBox(nullptr, "1 file could not be renamed:\r\n\r\nа.txt: gone",
                                       "Zamblix", widgets::kMbOk | widgets::kMbIconInformation);
   QCOMPARE(copied, QStringLiteral("Zamblix\n\n1 file could not be renamed:\n\nа.txt: gone"));
+  QCOMPARE(line_copied, QStringLiteral("а.txt: gone"));
 }
 
 QTEST_MAIN(FolderPickerTest)

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QShortcut>
 
@@ -65,17 +67,27 @@ class DesktopDialogs final : public SystemDialogs {
                     owner != nullptr ? WidgetOf(*owner) : nullptr);
     // The box blocks its owner; with none, its caller but no other window.
     box.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::NonModal);
+    // Its text takes the focus after OK, with a caret, so that a screen
+    // reader reads a report line by line, and a part of it can be selected.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* const label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label != nullptr) label->setFocusPolicy(Qt::StrongFocus);
     // A warning sounds as the system's own warning boxes do.
     if (box.icon() == QMessageBox::Warning) PlayThemeSound(ThemeSoundOf(type));
     // Ctrl+C copies the whole box, its caption first, as it does on Windows:
-    // a report of names left can be kept or sent on.
+    // a report of names left can be kept or sent on. A part selected in the
+    // text is copied alone.
     const QShortcut copy(QKeySequence::Copy, &box);
-    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &message] {
-      QGuiApplication::clipboard()->setText(box.windowTitle() + QStringLiteral("\n\n") + message);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &message, label] {
+      QGuiApplication::clipboard()->setText(
+          label != nullptr && label->hasSelectedText()
+              ? label->selectedText()
+              : box.windowTitle() + QStringLiteral("\n\n") + message);
     });
     QEventLoop until_dismissed;
     QObject::connect(&box, &QMessageBox::finished, &until_dismissed, &QEventLoop::quit);
     box.show();
+    box.button(QMessageBox::Ok)->setFocus();  // first, the text after it
     until_dismissed.exec();
     return kIdOk;
   }
