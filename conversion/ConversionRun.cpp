@@ -144,8 +144,8 @@ bool RenameEntries(RunWindow& window, FileSystem& file_system, const NameRule& n
     }
   }
   for (LikelyName& name : likely) {
-    std::optional<std::string> new_name = evidence.Settle(name.choice);
     if (outcome.stopped) break;
+    std::optional<std::string> new_name = evidence.Settle(name.choice);
     if (new_name) {
       renamer.Rename(name.entry, *new_name);
     } else {

@@ -21,9 +21,7 @@ enum class RenameFailure {
   kNoPermission,  // the file or its folder may not be changed, or the disk is read-only
   kGone,          // the file is no longer where it was listed
   kRefused,       // the file system refused for another reason, given in detail
-  // The file is under more than one name, its old one among them or not:
-  // detail holds them, each joined to the next by a '/', which no name holds.
-  kUnderSeveralNames,
+  kUnderSeveralNames,  // the file is under more than one name, its old one among them or not
   kMissing,  // the file is under neither its old name nor its new one: the run stops
 };
 
@@ -32,6 +30,8 @@ struct RenameResult {
   RenameFailure failure = RenameFailure::kNone;
   // For kRefused, the system's own words for its error, in its text encoding.
   std::string detail;
+  // For kUnderSeveralNames, every name the file is under, bare names of its folder.
+  std::vector<std::string> names = {};
 
   explicit operator bool() const { return failure == RenameFailure::kNone; }
 };

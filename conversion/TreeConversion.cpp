@@ -201,17 +201,9 @@ void TreeConversion::Relink(const std::string& top_text) {
 std::optional<std::string> TreeConversion::PathNow(const std::string& top_text,
                                                    const std::string& listed_path) {
   if (!options_.apply) return listed_path;
-  const char separator = tree_.Separator();
-  std::string now = top_text;
-  for (std::size_t start = top_text.size(); start < listed_path.size();) {
-    std::size_t end = listed_path.find(separator, start);
-    if (end == std::string::npos) end = listed_path.size();
-    const std::string name = listed_path.substr(start, end - start);
-    const std::optional<std::string> renamed = RenamedTo(now, name);
-    now += renamed ? *renamed : name;
-    if (end < listed_path.size()) now += separator;
-    start = end + 1;
-  }
+  // The path below top_text read as a link's text would be, names renamed.
+  const std::string now =
+      top_text + RelinkedText(top_text, top_text, listed_path.substr(top_text.size()));
   ReadResult why;
   if (!tree_.KindOf(now, why)) return std::nullopt;
   return now;

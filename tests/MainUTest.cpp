@@ -585,7 +585,7 @@ void MainWindowTest::reportListsTwentyNamesThenCountsTheRest() {
   outcome.left[2].why = {RenameFailure::kInvalidName, {}};
   outcome.left[3].why = {RenameFailure::kGone, {}};
   outcome.left[4].why = {RenameFailure::kRefused, "Input/output error"};
-  outcome.left[5].why = {RenameFailure::kUnderSeveralNames, "\x8E\xAD.doc/\xD0\x9E\xD0\xBD.doc"};
+  outcome.left[5].why = {RenameFailure::kUnderSeveralNames, {}, {"\x8E\xAD.doc", "Он.doc"}};
   outcome.left[6].why = {RenameFailure::kMissing, {}};
   const std::string report = LeftNamesReport(outcome);
   QVERIFY(report.starts_with("22 files could not be renamed:\r\n\r\n"

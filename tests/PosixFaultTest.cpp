@@ -302,6 +302,10 @@ const std::map<std::string, std::string> kRenamedAndAside = {{"А.txt", "legacy"
                                                              {kAside, "legacy"},
                                                              {"\x81.txt", "legacy too"},
                                                              {"Б.txt", "already there"}};
+const std::map<std::string, std::string> kUnderBothNames = {{"\x80.txt", "legacy"},
+                                                            {"А.txt", "legacy"},
+                                                            {"\x81.txt", "legacy too"},
+                                                            {"Б.txt", "already there"}};
 const std::map<std::string, std::string> kLostFirst = {{"\x81.txt", "legacy too"},
                                                        {"Б.txt", "already there"}};
 
@@ -358,18 +362,12 @@ const ChainCase kChainCases[] = {
     {"UnderBothNamesIsSaidAndKept",
      {},
      true,
-     {{"\x80.txt", "legacy"},
-      {"А.txt", "legacy"},
-      {"\x81.txt", "legacy too"},
-      {"Б.txt", "already there"}},
+     kUnderBothNames,
      kUnderSeveralNames},
     {"UnderBothNamesIsSaidAndKeptWithoutTheFlag",
      {.no_replace_error = EINVAL},
      true,
-     {{"\x80.txt", "legacy"},
-      {"А.txt", "legacy"},
-      {"\x81.txt", "legacy too"},
-      {"Б.txt", "already there"}},
+     kUnderBothNames,
      kUnderSeveralNames},
     {"NoHardLinks", {.no_replace_error = EINVAL, .link_error = EPERM}, false, kRenamed},
     {"NoHardLinksNorATakenTargetSeenFirst",

@@ -47,14 +47,15 @@ class TfmMain::ConversionWindow final : public conversion::RunWindow {
   void SetProgressMax(int maximum) override { form_.pbProgress.SetRange(0, maximum); }
   void StepProgress() override { form_.pbProgress.StepIt(); }
   void SetProgressPosition(int position) override { form_.pbProgress.SetPosition(position); }
-  void ClearFiles() override { form_.mmFiles.ClearLines(); }
+  // Cleared for the folder's reading after the run, which is timed from here.
+  void ClearFiles() override {
+    form_.mmFiles.ClearLines();
+    relisting_ = form_.ListingNotices("Reading the folder again");
+  }
   void FillFiles(conversion::EntryList entries) override {
     form_.mmFiles.SetLines(std::move(entries));
   }
-  void Relisting(std::size_t files_so_far) override {
-    if (!relisting_) relisting_ = form_.ListingNotices("Reading the folder again");
-    relisting_(files_so_far);
-  }
+  void Relisting(std::size_t files_so_far) override { relisting_(files_so_far); }
   void ProcessPendingEvents() override { widgets::Application->ProcessMessages(); }
   bool CloseRequested() override { return form_.close_requested_; }
   void PlayInformationSound() override {

@@ -11,13 +11,11 @@ using conversion::LeftName;
 using conversion::RenameFailure;
 
 // The names a rename left one file under, each as shown.
-std::string ShownNames(std::string_view joined) {
+std::string ShownNames(const std::vector<std::string>& names) {
   std::string shown;
-  for (std::size_t start = 0; start <= joined.size();) {
-    const std::size_t end = std::min(joined.find('/', start), joined.size());
+  for (const std::string& name : names) {
     if (!shown.empty()) shown += ", ";
-    shown += widgets::ShownName(std::string(joined.substr(start, end - start)));
-    start = end + 1;
+    shown += widgets::ShownName(name);
   }
   return shown;
 }
@@ -36,7 +34,7 @@ std::string WhyLeft(const LeftName& name) {
     case RenameFailure::kGone:
       return "it was not found";
     case RenameFailure::kUnderSeveralNames:
-      return "it is one file under several names: " + ShownNames(name.why.detail);
+      return "it is one file under several names: " + ShownNames(name.why.names);
     case RenameFailure::kMissing:
       return "it is under neither its old name nor its new one, and the conversion stopped here";
     case RenameFailure::kRefused:
@@ -62,55 +60,47 @@ std::string RunEndNotice(const conversion::RunOutcome& outcome) {
 
 std::string LeftNamesReport(const conversion::RunOutcome& outcome) {
   std::string report;
-  const int left = static_cast<int>(outcome.left.size());
-  if (left > 0) {
-    report = std::to_string(left) +
-             (left == 1 ? " file could not be renamed:" : " files could not be renamed:") + "\r\n";
-    const int shown = std::min(left, kReportedNamesShown);
-    for (int i = 0; i < shown; ++i) {
-      const LeftName& name = outcome.left[i];
-      report += "\r\n" + widgets::ShownName(name.name) + ": " + WhyLeft(name);
-    }
-    if (left > shown) report += "\r\nand " + std::to_string(left - shown) + " more";
-  }
-  const int legacy = static_cast<int>(outcome.legacy.size());
-  if (legacy > 0) {
+  // A paragraph, after a blank line where the report holds one already.
+  const auto paragraph = [&report](const std::string& text) {
     if (!report.empty()) report += "\r\n\r\n";
-    report += std::to_string(legacy) +
-              (legacy == 1 ? " file still has a name that looks legacy:"
-                           : " files still have names that look legacy:") +
-              "\r\n";
-    const int shown = std::min(legacy, kReportedNamesShown);
-    for (int i = 0; i < shown; ++i) {
-      const conversion::LegacyName& name = outcome.legacy[i];
-      // Shown as the words it likely is, when a reading found any.
-      report += "\r\n" +
-                (!name.likely_name ? widgets::ShownName(name.name) + " (not UTF-8 text)"
-                 : name.windows    ? widgets::ShownName(*name.likely_name) +
-                                      " (Windows-1251 name, not certain)"
-                                   : widgets::ShownName(*name.likely_name) +
-                                      " (DOS name, not certain)") +
+    report += text;
+  };
+  // A paragraph of heading and the first kReportedNamesShown of items, a
+  // line each as line_of words it, then how many more there are.
+  const auto list = [&](const std::string& heading, const auto& items, const auto& line_of) {
+    if (items.empty()) return;
+    paragraph(heading + "\r\n");
+    const std::size_t shown = std::min(items.size(), std::size_t{kReportedNamesShown});
+    for (std::size_t i = 0; i < shown; ++i) report += "\r\n" + line_of(items[i]);
+    if (items.size() > shown) report += "\r\nand " + std::to_string(items.size() - shown) + " more";
+  };
+  const std::size_t left = outcome.left.size();
+  list(std::to_string(left) +
+           (left == 1 ? " file could not be renamed:" : " files could not be renamed:"),
+       outcome.left, [](const LeftName& name) {
+         return widgets::ShownName(name.name) + ": " + WhyLeft(name);
+       });
+  const std::size_t legacy = outcome.legacy.size();
+  list(std::to_string(legacy) + (legacy == 1 ? " file still has a name that looks legacy:"
+                                             : " files still have names that look legacy:"),
+       outcome.legacy, [](const conversion::LegacyName& name) {
+         // Shown as the words it likely is, when a reading found any.
+         return (!name.likely_name ? widgets::ShownName(name.name) + " (not UTF-8 text)"
+                 : name.windows
+                     ? widgets::ShownName(*name.likely_name) + " (Windows-1251 name, not certain)"
+                     : widgets::ShownName(*name.likely_name) + " (DOS name, not certain)") +
                 ": left as it is";
-    }
-    if (legacy > shown) report += "\r\nand " + std::to_string(legacy - shown) + " more";
-  }
+       });
   if (!outcome.read_whole) {
-    if (!report.empty()) report += "\r\n\r\n";
-    report += "The folder could not be read to its end: files beyond that point may not "
-              "have been converted.";
+    paragraph("The folder could not be read to its end: files beyond that point may not "
+              "have been converted.");
   }
-  const int stranded = static_cast<int>(outcome.stranded.size());
-  if (stranded > 0) {
-    if (!report.empty()) report += "\r\n\r\n";
-    report += std::to_string(stranded) +
-              (stranded == 1 ? " file was left by a stopped run under a private name, with "
-                               "no other name here; give it the name it should have:"
-                             : " files were left by a stopped run under private names, with "
-                               "no other name here; give each the name it should have:") +
-              "\r\n";
-    const int shown = std::min(stranded, kReportedNamesShown);
-    for (int i = 0; i < shown; ++i) report += "\r\n" + widgets::ShownName(outcome.stranded[i]);
-    if (stranded > shown) report += "\r\nand " + std::to_string(stranded - shown) + " more";
-  }
+  const std::size_t stranded = outcome.stranded.size();
+  list(std::to_string(stranded) +
+           (stranded == 1 ? " file was left by a stopped run under a private name, with "
+                            "no other name here; give it the name it should have:"
+                          : " files were left by a stopped run under private names, with "
+                            "no other name here; give each the name it should have:"),
+       outcome.stranded, [](const std::string& name) { return widgets::ShownName(name); });
   return report;
 }

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -234,24 +233,15 @@ std::optional<conversion::EntryIdentity> PosixFolderTree::IdentityOf(const std::
     return std::nullopt;
   }
   const auto device = static_cast<std::uint64_t>(makedev(own.stx_dev_major, own.stx_dev_minor));
-  const auto [known, added] = keeps_identities_.try_emplace(device, false);
-  if (added) {
-    // FAT and exFAT number an inode each time it is read in, FUSE file
-    // systems as they please: there the number says nothing tomorrow. Asked
-    // of the entry itself, which may be a mount point.
-    constexpr long kMsdos = 0x4D44, kExfat = 0x2011BAB0, kFuse = 0x65735546;
-    struct statfs file_system;
+  if (!facts_.contains(device)) {
+    // Asked of the entry itself, which may be a mount point.
     const int own_fd = openat(entry.folder, entry.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    const bool read = own_fd >= 0 && fstatfs(own_fd, &file_system) == 0;
-    if (own_fd >= 0) close(own_fd);
-    if (!read) {
-      keeps_identities_.erase(known);
-      return std::nullopt;
-    }
-    known->second = file_system.f_type != kMsdos && file_system.f_type != kExfat &&
-                    file_system.f_type != kFuse;
+    if (own_fd < 0) return std::nullopt;
+    FactsOf(device, own_fd);
+    close(own_fd);
   }
-  if (!known->second) return std::nullopt;
+  // Elsewhere the number says nothing tomorrow.
+  if (!facts_.at(device).keeps_numbers) return std::nullopt;
   const std::uint64_t birth =
       (own.stx_mask & STATX_BTIME) != 0
           ? static_cast<std::uint64_t>(own.stx_btime.tv_sec) * 1'000'000'000 + own.stx_btime.tv_nsec
@@ -271,13 +261,12 @@ conversion::RenameResult PosixFolderTree::PreviewRename(const std::string& from,
   struct stat taken;
   if (fstatat(new_entry.folder, new_entry.name, &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
       !(S_ISREG(own.st_mode) && new_entry.folder != AT_FDCWD &&
-        HoldsPlaceholder(new_entry.folder, new_entry.name) &&
+        LooksLikePlaceholder(taken.st_mode, taken.st_size, taken.st_mtim) &&
         !FactsOf(taken.st_dev, new_entry.folder).kernel_renames)) {
     // The file's own second name, which the run keeps as it is.
     if (taken.st_dev == own.st_dev && taken.st_ino == own.st_ino && own.st_nlink >= 2 &&
         !S_ISDIR(own.st_mode)) {
-      return {RenameFailure::kUnderSeveralNames,
-              std::string(old_entry.name) + '/' + new_entry.name};
+      return {RenameFailure::kUnderSeveralNames, {}, {old_entry.name, new_entry.name}};
     }
     return {RenameFailure::kTargetTaken, {}};
   }
@@ -356,12 +345,15 @@ conversion::RenameResult PosixFolderTree::Relink(const std::string& path, const 
   if (folder < 0) return RenameResultOf(errno);
   // The new link is made under a private name and swapped in atomically;
   // what comes out is looked at, and anything but the old link goes back.
+  const auto leads_by_from = [&, folder = folder](const char* link) {
+    std::string text(from.size() + 1, '\0');  // one byte over, to tell a longer text
+    const ssize_t length = readlinkat(folder, link, text.data(), text.size());
+    return length == static_cast<ssize_t>(from.size()) && text.compare(0, from.size(), from) == 0;
+  };
   conversion::RenameResult result;
   const std::optional<std::string> private_name = FreeAsideName(folder);
   const std::string aside = private_name.value_or(std::string());
-  std::string was(from.size() + 1, '\0');
-  const ssize_t length = readlinkat(folder, name, was.data(), was.size());
-  if (length != static_cast<ssize_t>(from.size()) || was.compare(0, from.size(), from) != 0) {
+  if (!leads_by_from(name)) {
     result = {RenameFailure::kGone, {}};
   } else if (!private_name) {
     result = RenameResultOf(errno);
@@ -371,11 +363,8 @@ conversion::RenameResult PosixFolderTree::Relink(const std::string& path, const 
     result = RenameResultOf(errno == EINVAL ? EOPNOTSUPP : errno);
     unlinkat(folder, aside.c_str(), 0);
   } else {
-    struct stat out;
-    const ssize_t out_length = readlinkat(folder, aside.c_str(), was.data(), was.size());
-    if (fstatat(folder, aside.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(out.st_mode) &&
-        out_length == static_cast<ssize_t>(from.size()) &&
-        was.compare(0, from.size(), from) == 0) {
+    // readlinkat reads only a link: what came out is the old link itself.
+    if (leads_by_from(aside.c_str())) {
       unlinkat(folder, aside.c_str(), 0);
     } else {
       // Something was put in the link's place meanwhile: it keeps it.

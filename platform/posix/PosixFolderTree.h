@@ -66,8 +66,8 @@ class PosixFolderTree final : public conversion::FolderTree {
   // the descriptor.
   std::pair<int, const char*> OpenFolderOf(const std::string& path) const;
 
-  // What the rename chain needs to know of the file system device, asked of
-  // the folder open on folder once a file system.
+  // What the rename chain and IdentityOf need to know of the file system
+  // device, asked of the entry open on folder once a file system.
   FolderFacts FactsOf(std::uint64_t device, int folder);
 
   // The folders being done, innermost last: each an open descriptor, as deep
@@ -77,8 +77,6 @@ class PosixFolderTree final : public conversion::FolderTree {
   // Whether the folder ReadFolder read last holds a name RenameNoReplace
   // gives a file for an instant, which a stopped run may have left.
   bool read_aside_name_ = false;
-  // Whether a file system keeps an entry's number (IdentityOf), by device.
-  std::unordered_map<std::uint64_t, bool> keeps_identities_;
 };
 
 }  // namespace platform

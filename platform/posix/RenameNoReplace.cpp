@@ -241,9 +241,6 @@ bool RefusesLinks(int error, const FileId& source) {
   return error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-// Names are joined by a byte no name holds.
-constexpr char kNameJoint = '/';
-
 // One rename through the chain, which keeps every name it gave the file, so
 // that what is reported at the end is what the names hold then.
 class Renaming {
@@ -315,8 +312,7 @@ class Renaming {
     }
     if (at_source && at_target && at_source->SameInode(*at_target) && at_source->links >= 2 &&
         !S_ISDIR(at_source->mode)) {
-      return {conversion::RenameFailure::kUnderSeveralNames,
-              std::string(source_) + kNameJoint + target_};
+      return {conversion::RenameFailure::kUnderSeveralNames, {}, {source_, target_}};
     }
     return RenameResultOf(EEXIST);
   }
@@ -417,10 +413,10 @@ class Renaming {
       const timespec marks[2] = {kPlaceholderTime, kPlaceholderTime};
       const bool marked = futimens(made, marks) == 0;
       close(made);
-      if (!marked || !IsPlaceholder(FileAt(target_folder_, target_))) {
+      const std::optional<FileId> now = FileAt(target_folder_, target_);
+      if (!marked || !IsPlaceholder(now)) {
         // The empty file made here goes while it is there; whatever another
         // program put in its place stays.
-        const std::optional<FileId> now = FileAt(target_folder_, target_);
         if (known && now && now->inode == own.st_ino && now->size == 0) {
           Unlink(target_folder_, target_);
         }
@@ -448,9 +444,7 @@ class Renaming {
 
   // An empty file this chain made to claim a name, by this run or one stopped.
   bool IsPlaceholder(const std::optional<FileId>& file) const {
-    return file && S_ISREG(file->mode) && file->size == 0 && !file_.Is(file) &&
-           file->modified.tv_sec == kPlaceholderTime.tv_sec &&
-           file->modified.tv_nsec == kPlaceholderTime.tv_nsec;
+    return file && !file_.Is(file) && LooksLikePlaceholder(file->mode, file->size, file->modified);
   }
 
   // What the rename came to, from the names that hold the file now: done
@@ -459,8 +453,7 @@ class Renaming {
   // may hold it.
   conversion::RenameResult Seen(int error) {
     using conversion::RenameFailure;
-    std::string names;
-    int count = 0;
+    std::vector<std::string> names;
     int look_error = 0;
     const auto holds = [&](int folder, const char* name) {
       const std::optional<FileId> now = FileAt(folder, name);
@@ -469,15 +462,14 @@ class Renaming {
       } else if (!file_.Is(now)) {
         return false;
       }
-      if (count++ > 0) names += kNameJoint;
-      names += name;
+      names.emplace_back(name);
       return true;
     };
     const bool at_source = holds(folder_, source_);
     const bool at_target = holds(target_folder_, target_);
     for (const Name& aside : asides_) holds(aside.folder, aside.name.c_str());
-    if (count == 0) return {RenameFailure::kMissing, {}};
-    if (count > 1) return {RenameFailure::kUnderSeveralNames, names};
+    if (names.empty()) return {RenameFailure::kMissing, {}};
+    if (names.size() > 1) return {RenameFailure::kUnderSeveralNames, {}, std::move(names)};
     if (look_error != 0) {
       return {RenameFailure::kRefused, "what its name holds could not be looked at: " +
                                            std::string(std::strerror(look_error))};
@@ -487,7 +479,7 @@ class Renaming {
       if (error != 0) return RenameResultOf(error);
       return {RenameFailure::kRefused, "the file system answered that it renamed it, but it did not"};
     }
-    return {RenameFailure::kUnderSeveralNames, names};  // under a private name alone
+    return {RenameFailure::kUnderSeveralNames, {}, std::move(names)};  // a private name alone
   }
 
   const int folder_;
@@ -559,11 +551,9 @@ std::vector<std::string> SettleAsideNames(int folder, bool apply) {
   return left;
 }
 
-bool HoldsPlaceholder(int folder, const char* name) {
-  const std::optional<FileId> file = FileAt(folder, name);
-  return file && S_ISREG(file->mode) && file->size == 0 &&
-         file->modified.tv_sec == kPlaceholderTime.tv_sec &&
-         file->modified.tv_nsec == kPlaceholderTime.tv_nsec;
+bool LooksLikePlaceholder(mode_t mode, off_t size, const timespec& modified) {
+  return S_ISREG(mode) && size == 0 && modified.tv_sec == kPlaceholderTime.tv_sec &&
+         modified.tv_nsec == kPlaceholderTime.tv_nsec;
 }
 
 std::optional<std::string> FreeAsideName(int folder) { return AsideName(folder, ""); }
@@ -573,6 +563,7 @@ FolderFacts FolderFactsOf(int folder) {
   constexpr long kFuse = 0x65735546, kNfs = 0x6969, kSmb = 0x517B, kSmb2 = 0xFE534D42,
                  kCifs = 0xFF534D42, k9p = 0x01021997, kCeph = 0x00C36400, kAfs = 0x6B414653,
                  kCoda = 0x73757245;
+  constexpr long kMsdos = 0x4D44, kExfat = 0x2011BAB0;
   FolderFacts facts;
   // The working folder (no folder chosen) is asked by its name.
   facts.name_max = folder == AT_FDCWD ? pathconf(".", _PC_NAME_MAX) : fpathconf(folder, _PC_NAME_MAX);
@@ -582,6 +573,7 @@ FolderFacts FolderFactsOf(int folder) {
     facts.kernel_renames = type != kFuse && type != kNfs && type != kSmb && type != kSmb2 &&
                            type != kCifs && type != k9p && type != kCeph && type != kAfs &&
                            type != kCoda;
+    facts.keeps_numbers = type != kMsdos && type != kExfat && type != kFuse;
   }
   return facts;
 }

@@ -1,6 +1,9 @@
 // A rename that never replaces an existing name, on every Linux file system.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,24 +19,28 @@ struct FolderFacts {
   // The kernel's own file system does the renames, and its answer is what
   // happened; a server's (FUSE, network) is looked at after each step.
   bool kernel_renames = false;
+  // An entry keeps its number through renames and mounts: not on FAT and
+  // exFAT, which number an inode each time it is read in, nor FUSE, whose
+  // servers number as they please.
+  bool keeps_numbers = false;
 };
 
-// Asks the file system the folder open on folder is on.
+// Asks the file system the folder (or any entry) open on folder is on.
 FolderFacts FolderFactsOf(int folder);
 
 // Renames source (relative to folder) to target (relative to target_folder),
 // unless target exists. Done when the file is under target and no longer under
 // source; otherwise the file keeps its old name, or is reported under the
-// names it has now (kUnderSeveralNames, the names joined by '/'), or under
+// names it has now (kUnderSeveralNames), or under
 // none (kMissing). facts are target_folder's.
 conversion::RenameResult RenameNoReplace(int folder, const char* source, int target_folder,
                                          const char* target, const FolderFacts& facts);
 
-// True when name, in the folder open on folder, holds the empty file
+// True when a file of this kind, size and time of change is the empty file
 // RenameNoReplace claims a new name with where a server renames without hard
 // links, as a run stopped before its rename leaves it; the next rename to
 // that name replaces it.
-bool HoldsPlaceholder(int folder, const char* name);
+bool LooksLikePlaceholder(mode_t mode, off_t size, const timespec& modified);
 
 // A free private name in the folder open on folder, of the kind IsAsideName
 // knows; nothing, with errno set, when none can be found.

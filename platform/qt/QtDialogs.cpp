@@ -2,11 +2,11 @@
 // folder picker, and the freedesktop sound theme through libcanberra.
 #include <canberra.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QShortcut>

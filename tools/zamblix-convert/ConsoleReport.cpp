@@ -33,11 +33,8 @@ std::string ReasonOf(const conversion::RenameResult& why, Backslash backslash) {
       return "no longer there";
     case RenameFailure::kUnderSeveralNames: {
       std::string names;
-      for (std::size_t start = 0; start <= why.detail.size();) {
-        const std::size_t end = std::min(why.detail.find('/', start), why.detail.size());
-        names += (names.empty() ? "" : ", ") +
-                 Escaped(platform::NameText(why.detail.substr(start, end - start)), backslash);
-        start = end + 1;
+      for (const std::string& name : why.names) {
+        names += (names.empty() ? "" : ", ") + Escaped(platform::NameText(name), backslash);
       }
       return "one file under several names: " + names;
     }

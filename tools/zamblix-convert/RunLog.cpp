@@ -52,6 +52,14 @@ std::string Line(const char* mark, const std::string& from, const std::string& t
   return line;
 }
 
+// A link's log line: mark, '@' and the link's path, then a tab and its old
+// and new text as Line writes paths.
+std::string RelinkLine(const char* mark, const std::string& path, const std::string& from,
+                       const std::string& to, Backslash backslash) {
+  return mark + ("@" + Escaped(platform::NameText(path), backslash)) +
+         Line("\t", from, to, backslash, std::nullopt);
+}
+
 // The identity "DEVICE:NUMBER" or "DEVICE:NUMBER:BIRTH" gives; nothing when
 // it gives none.
 std::optional<conversion::EntryIdentity> IdentityOf(std::string_view text) {
@@ -115,14 +123,12 @@ bool RunLog::WriteNotDone(const std::string& from, const std::string& to) {
 
 bool RunLog::WriteRelink(const std::string& path, const std::string& from,
                          const std::string& to) {
-  return WriteLine("@" + Escaped(platform::NameText(path), backslash_) +
-                   Line("\t", from, to, backslash_, std::nullopt));
+  return WriteLine(RelinkLine("", path, from, to, backslash_));
 }
 
 bool RunLog::WriteRelinkNotDone(const std::string& path, const std::string& from,
                                 const std::string& to) {
-  return WriteLine("!@" + Escaped(platform::NameText(path), backslash_) +
-                   Line("\t", from, to, backslash_, std::nullopt));
+  return WriteLine(RelinkLine("!", path, from, to, backslash_));
 }
 
 bool RunLog::WriteLine(const std::string& line) {
@@ -158,18 +164,13 @@ LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
     if (line.empty() || line.starts_with('#')) continue;
     const bool not_done = line.starts_with('!');
     if (not_done) line.remove_prefix(1);
+    // A link's line: its path, then its texts as a rename's paths, with no identity.
+    const bool link_line = line.starts_with('@');
     std::optional<std::string> link_path;
-    if (line.starts_with('@')) {
-      line.remove_prefix(1);
+    if (link_line) {
       const std::size_t link_end = line.find('\t');
-      link_path = PathOf(line.substr(0, link_end), backslash);
+      link_path = PathOf(line.substr(1, link_end - 1), backslash);
       line.remove_prefix(link_end == std::string_view::npos ? line.size() : link_end + 1);
-      if (!link_path || line.find('\t') == std::string_view::npos ||
-          line.find('\t', line.find('\t') + 1) != std::string_view::npos) {
-        logged.renames.clear();
-        logged.error = "line " + std::to_string(line_number) + " is not a line of a log";
-        return logged;
-      }
     }
     const std::size_t tab = line.find('\t');
     const std::size_t second_tab = line.find('\t', tab == std::string_view::npos ? tab : tab + 1);
@@ -184,7 +185,7 @@ LoggedRenames ReadLog(const std::string& path, Backslash backslash) {
       identity = IdentityOf(line.substr(second_tab + 1));
       if (!identity) from.reset();
     }
-    if (!from || !to) {
+    if (!from || !to || (link_line && (!link_path || identity))) {
       logged.renames.clear();
       logged.error = "line " + std::to_string(line_number) + " is not a line of a log";
       return logged;
